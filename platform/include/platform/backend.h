@@ -1,0 +1,30 @@
+#pragma once
+// What a display/input backend provides: the SDL window for people, or the headless
+// in-memory display for tests. Backends deliver input to the machine's keyboard and mouse.
+#include <memory>
+
+#include "platform/video.h"
+
+namespace pc {
+
+class Machine;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows a frame; called at most every 16 ms, and only when the picture changed.
+  virtual void present(const Frame& frame) = 0;
+  // Moves pending window and input events to the machine (keys, mouse, close request).
+  virtual void pump() = 0;
+  // A child program with its own window runs: step aside, then come back.
+  virtual void step_aside() {}
+  virtual void come_back() {}
+  // True for a window that a person looks at.
+  virtual bool interactive() const = 0;
+};
+
+std::unique_ptr<Backend> make_headless_backend(Machine& m);
+// Returns nullptr when SDL cannot open a window.
+std::unique_ptr<Backend> make_sdl_backend(Machine& m);
+
+}  // namespace pc

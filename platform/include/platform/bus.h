@@ -1,0 +1,103 @@
+#pragma once
+// The PC's address spaces as programs see them: I/O ports, the first megabyte of memory
+// (BIOS data area, DOS memory blocks, video memory windows), interrupt vectors, the 8259
+// interrupt controller and the CPU interrupt flag.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace pc {
+
+class Machine;
+
+// Real-mode address helpers.
+constexpr uint32_t linear(uint16_t seg, uint16_t off) {
+  return (uint32_t(seg) << 4) + off;
+}
+
+class Bus {
+ public:
+  using PortIn = std::function<uint8_t(uint16_t port)>;
+  using PortOut = std::function<void(uint16_t port, uint8_t value)>;
+  using MemRead = std::function<uint8_t(uint32_t addr)>;
+  using MemWrite = std::function<void(uint32_t addr, uint8_t value)>;
+  using Handler = std::function<void()>;
+
+  explicit Bus(Machine& m);
+
+  // --- I/O ports. Unclaimed ports read FFh and ignore writes.
+  void map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out);
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+
+  // --- Memory: 1 MiB; ranges claimed by devices (video windows) go to them.
+  void map_memory(uint32_t first, uint32_t last, MemRead rd, MemWrite wr);
+  uint8_t peek(uint16_t seg, uint16_t off);
+  void poke(uint16_t seg, uint16_t off, uint8_t v);
+  uint16_t peekw(uint16_t seg, uint16_t off);
+  void pokew(uint16_t seg, uint16_t off, uint16_t v);
+  uint8_t* ram() { return ram_.data(); }  // plain RAM below A000:0000
+
+  // --- DOS memory blocks (paragraphs of 16 bytes) in conventional memory.
+  // Returns the segment, or 0 when not enough is free (DOS error 8).
+  uint16_t dos_alloc(uint32_t paragraphs);
+  bool dos_free(uint16_t segment);
+  uint32_t dos_largest_free() const;  // paragraphs
+
+  // --- Interrupt vectors. A program installs a handler and restores the old one later;
+  // the vector table in memory (0000:0000) shows a distinct far address per handler.
+  Handler get_vector(int n) const;
+  void set_vector(int n, Handler h);
+  bool vector_present(int n) const;
+  void call_interrupt(int n);  // software interrupt (INT n) to an installed handler
+
+  // --- 8259 interrupt controller and the CPU interrupt flag.
+  // A device raises or lowers its IRQ line; a raised, unmasked line runs its vector's
+  // handler at the next service point while interrupts are enabled and no handler of the
+  // same or higher priority is in service (end-of-interrupt clears in-service).
+  void set_irq(int irq, bool level);
+  void cli() { if_ = false; }
+  void sti() { if_ = true; }
+  bool interrupts_enabled() const { return if_; }
+  // Runs pending interrupt handlers now (called by the machine at every service point).
+  void deliver_interrupts();
+  uint8_t pic_mask(int chip) const { return imr_[chip]; }
+
+ private:
+  struct PortRange {
+    uint16_t first, last;
+    PortIn in;
+    PortOut out;
+  };
+  struct MemRange {
+    uint32_t first, last;
+    MemRead rd;
+    MemWrite wr;
+  };
+  struct Block {
+    uint16_t seg;
+    uint32_t paragraphs;
+  };
+  uint8_t pic_in(uint16_t port);
+  void pic_out(uint16_t port, uint8_t v);
+  const PortRange* find_port(uint16_t port) const;
+  const MemRange* find_mem(uint32_t addr) const;
+
+  Machine& m_;
+  std::vector<uint8_t> ram_;
+  std::vector<PortRange> ports_;
+  std::vector<MemRange> mem_;
+  std::vector<Block> blocks_;
+  std::array<Handler, 256> vectors_{};
+  std::array<uint8_t, 2> imr_{0xB8, 0xFF};  // timer, keyboard, cascade, disk, ... unmasked
+  std::array<uint8_t, 2> isr_{0, 0};
+  std::array<uint8_t, 2> irr_{0, 0};
+  std::array<uint8_t, 2> ocw3_{0, 0};
+  std::array<uint8_t, 2> line_{0, 0};
+  std::array<int, 2> init_step_{0, 0};
+  bool if_ = true;
+  bool delivering_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+#pragma once
+// The mouse driver of software interrupt 33h: reset, show/hide counter, position and
+// buttons, move, press and release counts, graphics pointer shape.
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+class Machine;
+
+struct MouseState {
+  int buttons = 0;  // bit 0 left, bit 1 right
+  int x = 0, y = 0;
+};
+
+struct ButtonCount {
+  int buttons_now = 0;
+  int count = 0;     // presses (or releases) since the last query, then reset
+  int x = 0, y = 0;  // position of the last one
+};
+
+class Mouse {
+ public:
+  Mouse(Machine& m, bool present);
+  bool present() const { return present_; }
+  // Function 0: returns the number of buttons (2), or 0 when no driver is installed.
+  int reset();
+  void show();                 // function 1
+  void hide();                 // function 2
+  MouseState state();          // function 3 (services the machine; idles briefly when unchanged)
+  void move_to(int x, int y);  // function 4
+  ButtonCount presses(int button);   // function 5
+  ButtonCount releases(int button);  // function 6
+  // Function 9: hot spot and 16 screen-mask words followed by 16 pointer-mask words.
+  void set_pointer_shape(int hot_x, int hot_y, const std::array<uint16_t, 32>& masks);
+  bool pointer_visible() const { return hide_count_ == 0; }
+
+  // From backends and the harness.
+  void on_move(int x, int y);
+  void on_button(int button, bool down);
+  // Draws the pointer over a rendered graphics frame (screen AND mask, then XOR mask).
+  void overlay(uint32_t* pixels, int width, int height) const;
+
+ private:
+  Machine& m_;
+  bool present_;
+  int hide_count_ = -1;
+  MouseState st_;
+  std::array<ButtonCount, 2> press_{}, release_{};
+  int hot_x_ = 0, hot_y_ = 0;
+  std::array<uint16_t, 32> masks_{};
+  bool asked_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,109 @@
+#pragma once
+// The display adapter: video modes, text video memory, the four bit planes of the 16-colour
+// graphics modes, the palette, and the image the monitor shows.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/config.h"
+
+namespace pc {
+
+class Machine;
+class Fonts;
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+};
+
+class Video {
+ public:
+  static constexpr int kPlaneSize = 0x10000;  // 64 KiB per plane
+
+  Video(Machine& m, Adapter adapter, const Fonts& fonts);
+
+  // BIOS mode set (INT 10h AH=00h): 3 (80-column colour text), 0x10 (640x350, 16 colours,
+  // two pages), 0x12 (640x480, 16 colours). text_rows picks 25 or 43 rows for modes 3 and
+  // 0x10 (43 rows use the 8x8 font). Clears the screen, resets palette and registers.
+  // An unsupported mode for the adapter raises error 5.
+  void set_mode(int mode, int text_rows = 25);
+  int mode() const { return mode_; }
+  bool graphics() const { return mode_ != 3; }
+  Adapter adapter() const { return adapter_; }
+  int width() const;  // pixels of the displayed image
+  int height() const;
+  int text_rows() const { return text_rows_; }
+  int text_cols() const { return 80; }
+  int cell_width() const;  // 9 for VGA 25-row text, else 8
+  int cell_height() const;
+
+  // --- Text mode: 80 x rows cells of (character, attribute) at B800:0000 (B000 mono).
+  uint8_t* text_memory() { return text_.data(); }
+  const uint8_t* text_memory() const { return text_.data(); }
+  uint16_t text_segment() const { return 0xB800; }
+  void set_cursor(int row, int col) {
+    cur_row_ = row;
+    cur_col_ = col;
+  }  // 0-based
+  int cursor_row() const { return cur_row_; }
+  int cursor_col() const { return cur_col_; }
+  void show_cursor(bool on) { cursor_on_ = on; }
+  bool cursor_shown() const { return cursor_on_; }
+  void set_blink(bool on) { blink_ = on; }  // attribute bit 7: blink (on) or bright background
+
+  // --- Graphics: four planes, latches and registers are modelled by the graphics unit.
+  uint8_t* plane(int p) { return planes_[p].data(); }
+  const uint8_t* plane(int p) const { return planes_[p].data(); }
+  // Displayed page start (CRT start address, bytes into each plane).
+  void set_display_start(uint16_t offset) { display_start_ = offset; }
+  uint16_t display_start() const { return display_start_; }
+  // Attribute controller palette register (index 0..15) and the VGA DAC (index 0..255,
+  // 6 bits per channel). In the EGA the palette value is the 6-bit colour itself.
+  void set_palette(int index, uint8_t value) { palette_[index & 15] = value & 0x3F; }
+  uint8_t palette(int index) const { return palette_[index & 15]; }
+  void set_dac(int index, uint8_t r, uint8_t g, uint8_t b);
+  void set_screen_enabled(bool on) { screen_on_ = on; }
+  // Colour of a pixel (0..15) read straight from the planes of the displayed page.
+  int pixel_at(int x, int y) const;
+
+  // --- The graphics text grid: characters written in cells on a graphics screen, kept
+  // for snapshots and "until" (the pixels themselves are in the planes).
+  void draw_cell(int row, int col, uint8_t ch, int fg, int bg);  // 0-based, page shown
+  void scroll_cells(int top, int bottom, int lines, int bg);     // rows top..bottom up
+  uint8_t grid_char(int row, int col) const;
+  void clear_grid();
+
+  // The image the monitor shows now; blink_visible picks the phase of blinking text.
+  void render(Frame& out, bool blink_visible) const;
+  // Monotonic count of changes, so backends present only when something changed.
+  uint64_t generation() const { return generation_; }
+  void touch() { ++generation_; }
+
+  // The 16 standard colours and an EGA 6-bit colour as 0x00RRGGBB.
+  static uint32_t ega_rgb(uint8_t v);
+
+ private:
+  void render_text(Frame& out, bool blink_visible) const;
+  void render_planar(Frame& out) const;
+  uint32_t colour_rgb(int index) const;
+
+  Machine& m_;
+  Adapter adapter_;
+  const Fonts& fonts_;
+  int mode_ = 3;
+  int text_rows_ = 25;
+  std::vector<uint8_t> text_;
+  std::array<std::vector<uint8_t>, 4> planes_;
+  std::vector<uint8_t> grid_;  // graphics text grid characters, 80 x rows
+  int cur_row_ = 0, cur_col_ = 0;
+  bool cursor_on_ = true;
+  bool blink_ = true;
+  bool screen_on_ = true;
+  uint16_t display_start_ = 0;
+  std::array<uint8_t, 16> palette_{};
+  std::array<std::array<uint8_t, 3>, 256> dac_{};
+  uint64_t generation_ = 0;
+};
+
+}  // namespace pc

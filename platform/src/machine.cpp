@@ -1,0 +1,204 @@
+#include "platform/machine.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/script.h"
+
+namespace pc {
+namespace {
+
+double real_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Guards the heartbeat against re-entry from inside interrupt handlers and backends.
+struct Reentry {
+  bool& flag;
+  explicit Reentry(bool& f) : flag(f) { flag = true; }
+  ~Reentry() { flag = false; }
+};
+
+constexpr double kPresentInterval = 1.0 / 60.0;
+constexpr double kPumpInterval = 0.002;
+constexpr double kBlinkHalfPeriod = 0.267;
+
+}  // namespace
+
+Machine::Machine(Config cfg) : cfg_(std::move(cfg)) {
+  fonts_ = std::make_unique<Fonts>();
+  bus_ = std::make_unique<Bus>(*this);
+  clock_ = std::make_unique<Clock>(*this);
+  capture_ = std::make_unique<Capture>(*this, cfg_.capture_dir);
+  video_ = std::make_unique<Video>(*this, cfg_.adapter, *fonts_);
+  keyboard_ = std::make_unique<Keyboard>(*this);
+  text_ = std::make_unique<TextScreen>(*this);
+  graphics_ = std::make_unique<Graphics>(*this);
+  sound_ = std::make_unique<Sound>(*this, cfg_.sound);
+  mouse_ = std::make_unique<Mouse>(*this, cfg_.mouse);
+  serial_ = std::make_unique<SerialHw>(*this, cfg_.com);
+  files_ = std::make_unique<Files>(*this);
+  process_ = std::make_unique<Process>(*this);
+  if (cfg_.video == VideoBackend::kSdl) {
+    backend_ = make_sdl_backend(*this);
+    if (!backend_)
+      std::fprintf(stderr, "PC_VIDEO=sdl: no window could be opened; running headless\n");
+  }
+  if (!backend_) backend_ = make_headless_backend(*this);
+  if (!cfg_.script.empty()) {
+    std::ifstream in(cfg_.script, std::ios::binary);
+    if (!in) throw std::runtime_error("PC_SCRIPT: cannot read " + cfg_.script);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    script_ = std::make_unique<ScriptRunner>(*this, parse_script(ss.str()));
+  }
+}
+
+Machine::~Machine() = default;
+
+void Machine::service() {
+  if (in_service_) return;
+  Reentry guard(in_service_);
+  serial_->catch_up();
+  sound_->catch_up();
+  bus_->deliver_interrupts();
+  double now = clock_->now();
+  if (now - last_pump_ >= kPumpInterval || now < last_pump_) {
+    last_pump_ = now;
+    backend_->pump();
+  }
+  if (script_) script_->tick();
+  if (now - last_present_ >= kPresentInterval || now < last_present_) present(false);
+  if (exit_requested_ && !exit_thrown_) {
+    exit_thrown_ = true;
+    throw ProgramExit{exit_status_};
+  }
+}
+
+void Machine::idle(double seconds) {
+  if (seconds <= 0) return;
+  bool real_wait = !clock_->is_virtual() || serial_->live() || !fds_.empty();
+  if (clock_->is_virtual()) clock_->advance_virtual(seconds);
+  if (!real_wait) return;
+  int ms = std::max(0, int(seconds * 1000.0 + 0.5));
+  if (fds_.empty()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
+    return;
+  }
+  std::vector<pollfd> p;
+  for (int fd : fds_) p.push_back(pollfd{fd, POLLIN, 0});
+  ::poll(p.data(), p.size(), ms == 0 ? 1 : ms);
+}
+
+void Machine::poll_idle() {
+  // A loop that polls again and again with nothing changing on the screen is waiting for
+  // input: let it rest. A loop that draws between polls is working: do not slow it down.
+  double t = real_seconds();
+  uint64_t gen = video_->generation();
+  if (gen == idle_generation_ && t - last_poll_ < 0.002) idle(0.001);
+  last_poll_ = real_seconds();
+  idle_generation_ = gen;
+}
+
+void Machine::request_exit(int status) {
+  if (exit_requested_) return;
+  exit_requested_ = true;
+  exit_status_ = status;
+}
+
+void Machine::watch_fd(int fd) {
+  if (std::find(fds_.begin(), fds_.end(), fd) == fds_.end()) fds_.push_back(fd);
+}
+
+void Machine::unwatch_fd(int fd) {
+  fds_.erase(std::remove(fds_.begin(), fds_.end(), fd), fds_.end());
+}
+
+bool Machine::blink_visible() const {
+  return int(clock_->now() / kBlinkHalfPeriod) % 2 == 0;
+}
+
+void Machine::present(bool force) {
+  last_present_ = clock_->now();
+  bool phase = blink_visible();
+  uint64_t gen = video_->generation();
+  if (!force && gen == presented_generation_ && (video_->graphics() || phase == presented_phase_))
+    return;
+  presented_generation_ = gen;
+  presented_phase_ = phase;
+  if (!backend_->interactive()) return;  // headless: snapshots render on demand
+  video_->render(frame_, phase);
+  if (video_->graphics()) mouse_->overlay(frame_.pixels.data(), frame_.width, frame_.height);
+  backend_->present(frame_);
+}
+
+void Machine::run_exit_routines() {
+  auto fns = std::move(exit_fns_);
+  exit_fns_.clear();
+  for (auto it = fns.rbegin(); it != fns.rend(); ++it) {
+    try {
+      (*it)();
+    } catch (...) {
+    }
+  }
+}
+
+void Machine::wait_retrace() {
+  constexpr double kFrame = 1.0 / 70.0;
+  double target = last_retrace_ + kFrame;
+  double now = clock_->now();
+  if (now >= target) {
+    service();
+    last_retrace_ = now;
+    return;
+  }
+  while ((now = clock_->now()) < target) {
+    service();
+    idle(std::min(0.001, target - now));
+  }
+  last_retrace_ = target;
+}
+
+int run(const std::function<int(Machine&)>& program) {
+  Config cfg;
+  try {
+    cfg = Config::from_environment();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  std::unique_ptr<Machine> m;
+  try {
+    m = std::make_unique<Machine>(cfg);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  int status = 0;
+  try {
+    status = program(*m);
+  } catch (const ProgramExit& e) {
+    status = e.status;
+  } catch (const RuntimeError& e) {
+    std::fprintf(stderr, "run-time error %d: %s\n", e.code(), e.what());
+    status = 1;
+  }
+  if (m->exit_requested() && m->exit_status() == 124) status = 124;
+  try {
+    m->run_exit_routines();
+    m->capture().snapshot("final");
+    m->capture().exit_status(status);
+  } catch (...) {
+  }
+  return status;
+}
+
+}  // namespace pc

@@ -1,0 +1,117 @@
+#include "platform/mouse.h"
+
+#include <algorithm>
+
+#include "platform/machine.h"
+#include "platform/script.h"
+
+namespace pc {
+
+Mouse::Mouse(Machine& m, bool present) : m_(m), present_(present) {
+  // The standard arrow pointer: screen mask then pointer mask, bit 15 leftmost.
+  static constexpr uint16_t kArrow[32] = {
+      0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x001F, 0x01FF,
+      0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC7F, 0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00,
+      0x7E00, 0x7F00, 0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
+  std::copy(std::begin(kArrow), std::end(kArrow), masks_.begin());
+  // The driver's presence shows in the interrupt vector table at 0000:00CC.
+  if (present_) m_.bus().set_vector(0x33, [] {});
+}
+
+int Mouse::reset() {
+  if (!present_) return 0;
+  hide_count_ = -1;
+  st_.buttons = 0;
+  st_.x = 320;
+  st_.y = m_.video().height() / 2;
+  press_ = {};
+  release_ = {};
+  return 2;
+}
+
+void Mouse::show() {
+  if (hide_count_ < 0) ++hide_count_;
+  m_.video().touch();
+}
+
+void Mouse::hide() {
+  --hide_count_;
+  m_.video().touch();
+}
+
+MouseState Mouse::state() {
+  m_.service();
+  if (ScriptRunner* s = m_.script()) s->feed_mouse();
+  m_.poll_idle();
+  return st_;
+}
+
+void Mouse::move_to(int x, int y) {
+  st_.x = std::clamp(x, 0, 639);
+  st_.y = std::clamp(y, 0, m_.video().height() - 1);
+  m_.video().touch();
+}
+
+ButtonCount Mouse::presses(int button) {
+  state();
+  ButtonCount r = press_[button & 1];
+  r.buttons_now = st_.buttons;
+  press_[button & 1].count = 0;
+  return r;
+}
+
+ButtonCount Mouse::releases(int button) {
+  state();
+  ButtonCount r = release_[button & 1];
+  r.buttons_now = st_.buttons;
+  release_[button & 1].count = 0;
+  return r;
+}
+
+void Mouse::set_pointer_shape(int hot_x, int hot_y, const std::array<uint16_t, 32>& masks) {
+  hot_x_ = hot_x;
+  hot_y_ = hot_y;
+  masks_ = masks;
+  m_.video().touch();
+}
+
+void Mouse::on_move(int x, int y) {
+  move_to(x, y);
+}
+
+void Mouse::on_button(int button, bool down) {
+  int bit = 1 << (button & 1);
+  bool was = st_.buttons & bit;
+  if (down == was) return;
+  if (down) {
+    st_.buttons |= bit;
+    auto& c = press_[button & 1];
+    ++c.count;
+    c.x = st_.x;
+    c.y = st_.y;
+  } else {
+    st_.buttons &= ~bit;
+    auto& c = release_[button & 1];
+    ++c.count;
+    c.x = st_.x;
+    c.y = st_.y;
+  }
+}
+
+void Mouse::overlay(uint32_t* pixels, int width, int height) const {
+  if (!present_ || hide_count_ != 0) return;
+  for (int row = 0; row < 16; ++row) {
+    int y = st_.y - hot_y_ + row;
+    if (y < 0 || y >= height) continue;
+    for (int col = 0; col < 16; ++col) {
+      int x = st_.x - hot_x_ + col;
+      if (x < 0 || x >= width) continue;
+      uint16_t bit = uint16_t(0x8000 >> col);
+      uint32_t& p = pixels[size_t(y) * width + x];
+      if (!(masks_[row] & bit)) p = 0;
+      if (masks_[16 + row] & bit) p ^= 0xFFFFFF;
+    }
+  }
+}
+
+}  // namespace pc
