@@ -1,0 +1,28 @@
+// What the shared world needs of a signed-in member: a name, and somewhere to
+// put what the member hears. Sessions implement it; tests may too.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+struct TalkEvent {
+  enum class Kind { said, joined, left, cut_off };
+  Kind kind = Kind::said;
+  std::string_view from;
+  std::string_view text;   // said: the line as typed (may hold picture commands)
+  bool simulated = false;  // the speaker is one of the service's simulated members
+};
+
+class Member {
+ public:
+  virtual ~Member() = default;
+  virtual const std::string& name() const = 0;
+  // Something happened in the talk line the member is in.
+  virtual void hear(const TalkEvent& event) = 0;
+  // A message outside the talk lines (new mail, shutdown).
+  virtual void notice(std::string_view text) = 0;
+};
+
+}  // namespace velmora

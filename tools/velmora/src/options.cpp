@@ -1,0 +1,94 @@
+#include "options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace velmora {
+namespace {
+
+template <typename T>
+bool parse_unsigned(const std::string& text, T low, T high, T& out) {
+  unsigned long long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return false;
+  if (v < low || v > high) return false;
+  out = static_cast<T>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: velmora [--port N] [--listen ADDR] [--data DIR] [--seed N]\n"
+         "               [--no-simulated] [--max-connections N] [--queue-limit BYTES]\n"
+         "  --port N             TCP port (default 6401)\n"
+         "  --listen ADDR        address to listen on (default 127.0.0.1)\n"
+         "  --data DIR           data folder with pictures/ (default velmora-data beside\n"
+         "                       the program)\n"
+         "  --seed N             seed of the simulated members (default 1)\n"
+         "  --no-simulated       no simulated members in the talk lines\n"
+         "  --max-connections N  members at once (default 1000)\n"
+         "  --queue-limit BYTES  output that may wait for one member before it is\n"
+         "                       dropped (default 262144)\n";
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::string value;
+    bool has_value = false;
+    if (auto eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      has_value = true;
+    }
+    auto take = [&]() -> bool {
+      if (has_value) return true;
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    auto bad = [&] {
+      error = "bad value for " + name + ": " + value;
+      return std::nullopt;
+    };
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+    } else if (name == "--no-simulated") {
+      o.simulated_members = false;
+    } else if (name == "--port") {
+      if (!take()) return std::nullopt;
+      if (!parse_unsigned<std::uint16_t>(value, 0, 65535, o.port)) return bad();
+    } else if (name == "--listen") {
+      if (!take()) return std::nullopt;
+      if (value.empty()) return bad();
+      o.listen = value;
+    } else if (name == "--data") {
+      if (!take()) return std::nullopt;
+      if (value.empty()) return bad();
+      o.data_dir = value;
+    } else if (name == "--seed") {
+      if (!take()) return std::nullopt;
+      if (!parse_unsigned<std::uint64_t>(value, 0, std::numeric_limits<std::uint64_t>::max(),
+                                         o.seed))
+        return bad();
+    } else if (name == "--max-connections") {
+      if (!take()) return std::nullopt;
+      if (!parse_unsigned<std::size_t>(value, 1, 100000, o.max_connections)) return bad();
+    } else if (name == "--queue-limit") {
+      if (!take()) return std::nullopt;
+      if (!parse_unsigned<std::size_t>(value, 1024, std::size_t{1} << 30, o.queue_limit))
+        return bad();
+    } else {
+      error = "unknown option " + name;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace velmora

@@ -1,0 +1,722 @@
+#include "session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "ansi.h"
+#include "pxl.h"
+
+namespace velmora {
+namespace {
+
+using ansi::colour;
+
+constexpr std::size_t kNameLength = 20;
+constexpr std::size_t kTalkLength = 200;
+constexpr char kTurnSignal = 26;
+// Text rows below the pictures, which keep to the top 17 rows of the screen.
+constexpr int kLastRow = 24;
+
+std::string trim(std::string_view s) {
+  auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+bool valid_name_char(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  return std::isalnum(c) || ch == ' ' || ch == '-' || ch == '_' || ch == '.' || ch == '\'';
+}
+
+std::string lower(std::string_view s) {
+  std::string l(s);
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l;
+}
+
+std::string title_bar(std::string_view title, std::string_view right = {}) {
+  std::string bar = " " + std::string(title);
+  if (!right.empty()) {
+    std::size_t pad = bar.size() + right.size() < 78 ? 78 - bar.size() - right.size() : 1;
+    bar += std::string(pad, ' ') + std::string(right) + " ";
+  }
+  bar.resize(79, ' ');
+  return colour(7, true, 4) + bar + colour(7, false) + "\r\n";
+}
+
+std::string item(char key, std::string_view text) {
+  return "  " + colour(3, true) + std::string(1, key) + colour(7, false) + "  " +
+         std::string(text) + "\r\n";
+}
+
+std::string prompt(std::string_view text) { return colour(2, true) + std::string(text) + colour(7, true); }
+
+// The number of screen rows a block of CR LF-ended lines takes.
+int rows_of(std::string_view text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string pad(std::string s, std::size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace
+
+Session::Session(SessionEnv env, std::uint64_t id) : env_(env), id_(id) {}
+
+Session::~Session() {
+  if (signed_in_) env_.world.sign_out(*this);
+}
+
+void Session::emit(std::string_view bytes) {
+  if (bytes.empty() || state_ == State::closed) return;
+  const bool was_empty = out_.empty();
+  out_ += bytes;
+  if (was_empty && wakeup_) wakeup_();
+}
+
+std::string Session::take_output() {
+  if (!out_.empty() && state_ == State::talk_line && turn_signals_) out_ += kTurnSignal;
+  std::string burst = std::move(out_);
+  out_.clear();
+  return burst;
+}
+
+void Session::start() {
+  state_ = State::ask_name;
+  editor_.set_max_length(kNameLength);
+  emit(welcome_screen());
+}
+
+void Session::receive(std::string_view bytes) {
+  if (state_ == State::closed) return;
+  std::vector<InputEvent> events;
+  decoder_.feed(bytes, events);
+  for (const auto& e : events) {
+    if (state_ == State::closed) break;
+    handle(e);
+  }
+}
+
+bool Session::line_state() const {
+  switch (state_) {
+    case State::ask_name:
+    case State::board_write:
+    case State::mail_to:
+    case State::mail_text:
+    case State::guessing:
+    case State::talk_line:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Session::handle(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::menu_command:
+      menu_command(static_cast<char>(e.byte));
+      return;
+    case InputEvent::Kind::frame:
+      handle_frame(e.frame);
+      return;
+    case InputEvent::Kind::typed:
+      break;
+  }
+  if (!line_state()) {
+    handle_key(e.byte);
+    return;
+  }
+  std::string echo;
+  const bool done = editor_.feed(e.byte, echo);
+  emit(echo);
+  if (done) handle_line(editor_.take_line());
+}
+
+void Session::handle_frame(const std::string& frame) {
+  FrameKind kind;
+  if (!classify_frame(frame, kind)) return;
+  switch (kind) {
+    case FrameKind::start_request:
+      // No file is waiting for anyone yet: a start reply with 0 blocks.
+      env_.log.log(id_, "download start request: no file to send");
+      emit("\x04*U     0       0" + std::string(20, ' ') + "**");
+      break;
+    case FrameKind::done_request:
+      emit("\x04*UDONE**");
+      break;
+    case FrameKind::block_request:
+      env_.log.log(id_, "download block request ignored: no download running");
+      break;
+    case FrameKind::voice_upload:
+    case FrameKind::file_upload:
+      env_.log.log(id_, "upload marker received: uploads are not taken");
+      interject("Velmora takes no uploads in this demonstration.\r\n");
+      break;
+  }
+}
+
+void Session::menu_command(char letter) {
+  if (letter == 'L') {
+    log_off();
+    return;
+  }
+  const AreaInfo* info = area_by_letter(letter);
+  if (!info) return;  // not one of the service's menus
+  if (!signed_in_) {
+    emit("\r\n" + colour(1, true) + "   Please give your member name first." + colour(7, false) +
+         "\r\n" + name_prompt() + editor_.partial());
+    return;
+  }
+  enter(info->area);
+}
+
+void Session::enter(Area a) {
+  env_.world.leave(*this);
+  editor_.clear();
+  env_.log.log(id_, "entered " + std::string(area_info(a).title));
+  show_area(a, true);
+}
+
+void Session::leave_graphics() {
+  if (graphics_shown_) emit(pxl::frame("X"));
+  graphics_shown_ = false;
+}
+
+bool Session::send_picture(std::string_view name, int text_row) {
+  const Picture* p = env_.gallery.find(name);
+  if (!p || !pictures_) return false;
+  leave_graphics();  // so the picture starts on a cleared screen
+  emit(render_picture(*p, music_));
+  emit(pxl::frame("D15 " + std::to_string(std::max(1, text_row)) + " 1"));
+  graphics_shown_ = true;
+  return true;
+}
+
+void Session::begin_line(std::size_t max_length, std::string_view text) {
+  editor_.clear();
+  editor_.set_max_length(max_length);
+  editor_.allow_pictures(state_ == State::talk_line);
+  emit(prompt(text));
+}
+
+// Writes an area's menu: under its picture when there is one (and the member
+// wants pictures), else on a cleared text screen below a title bar.
+void Session::show_area(Area a, bool with_picture) {
+  area_ = a;
+  const AreaInfo& info = area_info(a);
+  std::string body;
+  std::string ask = "Choose: ";
+  switch (a) {
+    case Area::conferences: {
+      state_ = State::conferences;
+      auto& boards = env_.world.boards();
+      for (std::size_t i = 0; i < boards.size(); ++i) {
+        body += item(static_cast<char>('1' + i),
+                     pad(boards[i].name, 24) + "(" + std::to_string(boards[i].posts.size()) +
+                         " messages)");
+      }
+      body += item('M', "Main menu");
+      ask = "Choose a conference: ";
+      break;
+    }
+    case Area::email: {
+      state_ = State::email;
+      std::size_t n = env_.world.mail_waiting(name_);
+      body += "  You have " + std::to_string(n) + (n == 1 ? " letter" : " letters") +
+              " waiting.\r\n";
+      body += item('R', "Read your mail");
+      body += item('S', "Send a letter");
+      body += item('M', "Main menu");
+      break;
+    }
+    case Area::warehall:
+      state_ = State::warehall;
+      body += "  The shop of files and pictures.\r\n";
+      body += item('F', "Files on the shelves");
+      body += item('P', "Picture gallery");
+      body += item('M', "Main menu");
+      break;
+    case Area::games:
+      state_ = State::games;
+      body += item('1', "Harbour Lights - guess the number");
+      body += item('M', "Main menu");
+      break;
+    case Area::mentorva:
+      state_ = State::mentorva;
+      body += "  Help from the mentors of Velmora.\r\n";
+      for (std::size_t i = 0; i < help_topics().size(); ++i) {
+        body += item(static_cast<char>('1' + i), help_topics()[i].title);
+      }
+      body += item('M', "Main menu");
+      break;
+    case Area::personal:
+      state_ = State::personal;
+      body += "  Member " + name_ + ". What Velmora sends you:\r\n";
+      body += item('1', std::string("Pictures      ") + (pictures_ ? "ON" : "OFF"));
+      body += item('2', std::string("Music         ") + (music_ ? "ON" : "OFF"));
+      body += item('3', std::string("Turn signals  ") + (turn_signals_ ? "ON" : "OFF"));
+      body += item('M', "Main menu");
+      ask = "Choose a number to change it: ";
+      break;
+    case Area::talk_lines: {
+      state_ = State::talk_menu;
+      for (std::size_t i = 0; i < env_.world.room_count(); ++i) {
+        body += item(static_cast<char>('1' + i), pad(env_.world.room_name(i), 20) + "(" +
+                                                     std::to_string(env_.world.room_headcount(i)) +
+                                                     " here)");
+      }
+      body += item('M', "Main menu");
+      ask = "Choose a talk line: ";
+      break;
+    }
+    case Area::virtual_networks:
+      state_ = State::networks;
+      for (std::size_t i = 0; i < networks().size(); ++i) {
+        body += item(static_cast<char>('1' + i), networks()[i]);
+      }
+      body += item('M', "Main menu");
+      break;
+  }
+  const std::string heading = title_bar(std::string(info.title), info.key);
+  const int rows = rows_of(heading) + rows_of(body);
+  if (!(with_picture && send_picture(info.picture, kLastRow - rows))) {
+    leave_graphics();
+    emit(colour(7, false) + ansi::clear());
+  }
+  emit(heading + body + prompt(ask));
+}
+
+void Session::show_main_menu() {
+  state_ = State::main_menu;
+  editor_.clear();
+  leave_graphics();
+  std::string s = colour(7, false) + ansi::clear();
+  s += title_bar("VELMORA  Main Menu", "Member " + name_);
+  s += "\r\n";
+  std::size_t mail = env_.world.mail_waiting(name_);
+  if (mail > 0) {
+    s += colour(3, true) + "  You have " + std::to_string(mail) + " new " +
+         (mail == 1 ? "letter" : "letters") + " in Email." + colour(7, false) + "\r\n\r\n";
+  }
+  for (const auto& a : areas()) {
+    s += item(a.letter, pad(std::string(a.title), 22) + std::string(a.key));
+  }
+  s += item('L', pad("Log Off", 22) + "Shift-F10");
+  s += "\r\n" + std::to_string(env_.world.members_online()) + " members online.\r\n";
+  s += prompt("Choose a letter: ");
+  emit(s);
+}
+
+void Session::wait_key(Area back) {
+  back_ = back;
+  state_ = State::any_key;
+  emit(prompt("Press any key to go on: "));
+}
+
+void Session::show_board(std::size_t board) {
+  auto& boards = env_.world.boards();
+  if (board >= boards.size()) return;
+  board_ = board;
+  state_ = State::board;
+  leave_graphics();
+  std::string s = colour(7, false) + ansi::clear() + title_bar(boards[board].name, "Conferences");
+  const auto& posts = boards[board].posts;
+  std::size_t first = posts.size() > 9 ? posts.size() - 9 : 0;
+  for (std::size_t i = first; i < posts.size(); ++i) {
+    s += colour(6, true) + " " + posts[i].from + ": " + colour(7, false) + posts[i].text + "\r\n";
+  }
+  s += "\r\n" + item('W', "Write a message") + item('Q', "Back to the conferences");
+  s += prompt("Choose: ");
+  emit(s);
+}
+
+void Session::show_gallery() {
+  state_ = State::gallery;
+  leave_graphics();
+  std::string s = colour(7, false) + ansi::clear() + title_bar("Picture gallery", "Warehall");
+  const auto& pics = env_.gallery.pictures();
+  if (pics.empty()) s += "  The gallery is empty today.\r\n";
+  for (std::size_t i = 0; i < pics.size() && i < 9; ++i) {
+    s += item(static_cast<char>('1' + i), pics[i].name);
+  }
+  if (!pictures_) s += "  Pictures are off for you: turn them on in Personal (Shift-F7).\r\n";
+  s += item('Q', "Back to the Warehall");
+  s += prompt("Choose a picture: ");
+  emit(s);
+}
+
+void Session::handle_key(unsigned char c) {
+  if (c < 32 || c == 127) return;  // line ends and control keys choose nothing
+  const char k = static_cast<char>(std::toupper(c));
+  auto echo_key = [&] { emit(std::string(1, static_cast<char>(c)) + "\r\n"); };
+  auto digit = [&](std::size_t count) -> int {
+    if (k >= '1' && k < static_cast<char>('1' + count)) return k - '1';
+    return -1;
+  };
+  switch (state_) {
+    case State::main_menu:
+      if (k == 'L') return log_off();
+      if (const AreaInfo* a = area_by_letter(k)) return echo_key(), enter(a->area);
+      break;
+    case State::any_key:
+      echo_key();
+      if (back_to_gallery_) return back_to_gallery_ = false, show_gallery();
+      return show_area(back_, false);
+    case State::conferences:
+      if (k == 'M') return show_main_menu();
+      if (int d = digit(env_.world.boards().size()); d >= 0) return echo_key(), show_board(d);
+      break;
+    case State::board:
+      if (k == 'Q') return show_area(Area::conferences, false);
+      if (k == 'W') {
+        echo_key();
+        state_ = State::board_write;
+        return begin_line(kTalkLength, "Your message: ");
+      }
+      break;
+    case State::email:
+      if (k == 'M') return show_main_menu();
+      if (k == 'R') {
+        echo_key();
+        auto letters = env_.world.take_mail(name_);
+        leave_graphics();
+        std::string s = colour(7, false) + ansi::clear() + title_bar("Your mail", "Email");
+        if (letters.empty()) s += "  No letters are waiting for you.\r\n";
+        std::size_t first = letters.size() > 10 ? letters.size() - 10 : 0;
+        if (first > 0) s += "  (" + std::to_string(first) + " older letters not shown)\r\n";
+        for (std::size_t i = first; i < letters.size(); ++i) {
+          s += colour(6, true) + " From " + letters[i].from + ": " + colour(7, false) +
+               letters[i].text + "\r\n";
+        }
+        emit(s);
+        return wait_key(Area::email);
+      }
+      if (k == 'S') {
+        echo_key();
+        state_ = State::mail_to;
+        return begin_line(kNameLength, "To (member name): ");
+      }
+      break;
+    case State::warehall:
+      if (k == 'M') return show_main_menu();
+      if (k == 'P') return echo_key(), show_gallery();
+      if (k == 'F') {
+        echo_key();
+        leave_graphics();
+        std::string s = colour(7, false) + ansi::clear() + title_bar("Files on the shelves");
+        for (const auto& f : shop_files()) {
+          s += "  " + colour(7, true) + pad(std::string(f.name), 14) + colour(7, false) +
+               pad(std::to_string(f.bytes), 8) + std::string(f.about) + "\r\n";
+        }
+        s += "\r\n  Files are sent by background download: press ALT-R in a talk line.\r\n";
+        emit(s);
+        return wait_key(Area::warehall);
+      }
+      break;
+    case State::gallery: {
+      if (k == 'Q') return show_area(Area::warehall, false);
+      const auto& pics = env_.gallery.pictures();
+      if (int d = digit(std::min<std::size_t>(pics.size(), 9)); d >= 0) {
+        echo_key();
+        if (!send_picture(pics[d].name, kLastRow - 1)) return show_gallery();
+        emit(colour(7, true) + "Picture " + pics[d].name + ". ");
+        back_to_gallery_ = true;
+        return wait_key(Area::warehall);
+      }
+      break;
+    }
+    case State::games:
+      if (k == 'M') return show_main_menu();
+      if (k == '1') {
+        echo_key();
+        secret_ = env_.world.game_number(name_, game_round_++);
+        tries_ = 0;
+        leave_graphics();
+        emit(colour(7, false) + ansi::clear() + title_bar("Harbour Lights", "Games") +
+             "\r\n  The lighthouse keeper is thinking of a number from 1 to 100.\r\n"
+             "  Guess it in as few tries as you can (Q gives up).\r\n\r\n");
+        state_ = State::guessing;
+        return begin_line(3, "Your guess: ");
+      }
+      break;
+    case State::mentorva: {
+      if (k == 'M') return show_main_menu();
+      if (int d = digit(help_topics().size()); d >= 0) {
+        echo_key();
+        leave_graphics();
+        const auto& t = help_topics()[d];
+        std::string s = colour(7, false) + ansi::clear() + title_bar(t.title, "Mentorva") + "\r\n";
+        for (auto line : t.lines) s += "  " + std::string(line) + "\r\n";
+        emit(s + "\r\n");
+        return wait_key(Area::mentorva);
+      }
+      break;
+    }
+    case State::personal:
+      if (k == 'M') return show_main_menu();
+      if (k == '1' || k == '2' || k == '3') {
+        echo_key();
+        if (k == '1') pictures_ = !pictures_;
+        if (k == '2') music_ = !music_;
+        if (k == '3') turn_signals_ = !turn_signals_;
+        return show_area(Area::personal, false);
+      }
+      break;
+    case State::talk_menu:
+      if (k == 'M') return show_main_menu();
+      if (int d = digit(env_.world.room_count()); d >= 0) {
+        echo_key();
+        room_ = static_cast<std::size_t>(d);
+        env_.world.join(*this, room_);
+        env_.log.log(id_, "joined talk line " + env_.world.room_name(room_));
+        state_ = State::talk_line;
+        std::string s = colour(3, true) + "You are in the " + env_.world.room_name(room_) +
+                        ". Here: " + colour(7, false);
+        auto here = env_.world.who(room_);
+        for (std::size_t i = 0; i < here.size(); ++i) s += (i ? ", " : "") + here[i];
+        s += "\r\n" + colour(2, false) + "Type /help for the commands, /quit to leave." +
+             colour(7, true) + "\r\n";
+        emit(s);
+        editor_.clear();
+        editor_.set_max_length(kTalkLength);
+        editor_.allow_pictures(true);
+        return;
+      }
+      break;
+    case State::networks:
+      if (k == 'M') return show_main_menu();
+      if (int d = digit(networks().size()); d >= 0) {
+        echo_key();
+        leave_graphics();
+        emit(colour(7, false) + ansi::clear() + title_bar(networks()[d], "Virtual Networks") +
+             "\r\n  The " + std::string(networks()[d]) +
+             " gateway is closed in this demonstration.\r\n\r\n");
+        return wait_key(Area::virtual_networks);
+      }
+      break;
+    default:
+      break;
+  }
+  emit("\a");
+}
+
+void Session::handle_line(std::string line) {
+  switch (state_) {
+    case State::ask_name:
+      return sign_in(std::move(line));
+    case State::talk_line:
+      return talk(std::move(line));
+    case State::guessing:
+      return guess(line);
+    case State::board_write: {
+      std::string text = trim(line);
+      if (!text.empty()) env_.world.post(board_, name_, text);
+      return show_board(board_);
+    }
+    case State::mail_to: {
+      std::string to = trim(line);
+      if (to.empty()) return show_area(Area::email, false);
+      mail_to_ = to;
+      state_ = State::mail_text;
+      return begin_line(kTalkLength, "Message: ");
+    }
+    case State::mail_text: {
+      std::string text = trim(line);
+      if (text.empty()) return show_area(Area::email, false);
+      if (env_.world.send_mail(name_, mail_to_, text)) {
+        emit("  Letter sent to " + mail_to_ + ".\r\n");
+      } else {
+        emit("  The post office is full; the letter was not sent.\r\n");
+      }
+      return wait_key(Area::email);
+    }
+    default:
+      return;
+  }
+}
+
+void Session::sign_in(std::string line) {
+  std::string name = trim(line);
+  std::string problem;
+  if (name.empty()) {
+    problem = "A member name has 1 to 20 characters.";
+  } else if (!std::all_of(name.begin(), name.end(), valid_name_char)) {
+    problem = "Please use letters, digits, blanks and - _ . ' only.";
+  } else if (env_.world.name_taken(name)) {
+    problem = "The name " + name + " is in use. Please choose another.";
+  }
+  if (!problem.empty()) {
+    emit(colour(1, true) + "   " + problem + colour(7, false) + "\r\n" + name_prompt());
+    return;
+  }
+  name_ = name;
+  signed_in_ = true;
+  env_.world.sign_in(*this);
+  env_.log.log(id_, "signed in as " + name_);
+  show_main_menu();
+}
+
+void Session::talk(std::string line) {
+  if (!line.empty() && line[0] == '/') return talk_command(line);
+  // Picture commands that the others' terminals could not carry out, or that
+  // would reach outside the screen (voice clips), are left out.
+  std::string said;
+  std::string dropped;
+  for (auto& piece : pxl::split_line(line)) {
+    if (!piece.command) {
+      said += piece.text;
+      continue;
+    }
+    auto v = pxl::check_body(piece.text);
+    if (v == pxl::Verdict::ok || v == pxl::Verdict::empty) {
+      if (v == pxl::Verdict::ok) said += pxl::kIntroducer + piece.text + "*";
+    } else {
+      dropped = std::string(pxl::verdict_text(v));
+    }
+  }
+  if (!dropped.empty()) {
+    emit(colour(1, true) + "(A picture command was left out: " + dropped + ")" +
+         colour(7, true) + "\r\n");
+  }
+  if (trim(said).empty()) return;
+  env_.world.say(*this, said);
+}
+
+void Session::talk_command(std::string_view line) {
+  std::string cmd = lower(line.substr(0, line.find(' ')));
+  std::string arg = line.find(' ') == std::string_view::npos ? std::string()
+                                                             : trim(line.substr(line.find(' ')));
+  std::string s;
+  if (cmd == "/quit" || cmd == "/q") {
+    env_.world.leave(*this);
+    env_.log.log(id_, "left talk line " + env_.world.room_name(room_));
+    return show_area(Area::talk_lines, false);
+  } else if (cmd == "/who") {
+    s = "Here in the " + env_.world.room_name(room_) + ": ";
+    auto here = env_.world.who(room_);
+    for (std::size_t i = 0; i < here.size(); ++i) s += (i ? ", " : "") + here[i];
+    s += "\r\n";
+  } else if (cmd == "/pics") {
+    s = "Pictures:";
+    for (const auto& p : env_.gallery.pictures()) s += " " + p.name;
+    s += "\r\nType /pic NAME to see one.\r\n";
+  } else if (cmd == "/pic") {
+    if (!pictures_) {
+      s = "Pictures are off for you: turn them on in Personal (Shift-F7).\r\n";
+    } else if (!env_.gallery.find(arg)) {
+      s = "No picture called \"" + arg + "\". Type /pics for the list.\r\n";
+    } else {
+      send_picture(arg, 18);
+      return;
+    }
+  } else if (cmd == "/help") {
+    for (auto h : talk_line_help()) s += std::string(h) + "\r\n";
+  } else {
+    s = "Unknown command " + cmd + ". Type /help for the commands.\r\n";
+  }
+  emit(colour(2, false) + s + colour(7, true));
+}
+
+void Session::guess(std::string_view line) {
+  std::string text = trim(line);
+  if (!text.empty() && std::toupper(static_cast<unsigned char>(text[0])) == 'Q') {
+    emit("  The number was " + std::to_string(secret_) + ".\r\n");
+    return wait_key(Area::games);
+  }
+  int n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 100) {
+    emit("  A number from 1 to 100, please.\r\n");
+    return begin_line(3, "Your guess: ");
+  }
+  ++tries_;
+  if (n == secret_) {
+    emit(colour(3, true) + "  Right! " + std::to_string(secret_) + " it is, in " +
+         std::to_string(tries_) + (tries_ == 1 ? " try." : " tries.") + colour(7, false) +
+         "\r\n");
+    return wait_key(Area::games);
+  }
+  emit(std::string("  ") + (n < secret_ ? "Higher" : "Lower") + " than " + std::to_string(n) +
+       ".\r\n");
+  begin_line(3, "Your guess: ");
+}
+
+void Session::interject(std::string_view lines) {
+  // Text for a member in the middle of typing a line goes above the line,
+  // which is then written again, so the two do not run together.
+  const std::string& typed = editor_.partial();
+  const bool retype = line_state() && !typed.empty();
+  const bool simple = typed.size() < 79 && typed.find(pxl::kIntroducer) == std::string::npos;
+  if (retype && simple) {
+    emit("\r" + ansi::clear_line() + std::string(lines) + colour(7, true) + typed);
+  } else if (retype) {
+    emit("\r\n" + std::string(lines) + colour(7, true) + typed);
+  } else {
+    emit(std::string(lines) + colour(7, true));
+  }
+}
+
+void Session::hear(const TalkEvent& e) {
+  if (state_ != State::talk_line) return;
+  std::string who(e.from);
+  switch (e.kind) {
+    case TalkEvent::Kind::joined:
+      return interject(colour(3, false) + "*** " + who + " has joined the talk line ***\r\n");
+    case TalkEvent::Kind::left:
+      return interject(colour(3, false) + "*** " + who + " has left ***\r\n");
+    case TalkEvent::Kind::cut_off:
+      return interject(colour(3, false) + "*** " + who + " was cut off ***\r\n");
+    case TalkEvent::Kind::said:
+      break;
+  }
+  std::string commands;
+  std::string text;
+  for (const auto& piece : pxl::split_line(e.text)) {
+    if (!piece.command) {
+      text += piece.text;
+    } else if (pictures_ && (music_ || !pxl::is_music(piece.text))) {
+      commands += pxl::frame(piece.text);
+    }
+  }
+  if (!commands.empty()) {
+    // The first command clears the terminal's screen, so pictures go first.
+    emit(commands);
+    graphics_shown_ = true;
+  }
+  if (trim(text).empty()) return;
+  interject(colour(6, true) + who + ": " + colour(7, false) + text + "\r\n");
+}
+
+void Session::notice(std::string_view text) {
+  interject(colour(3, true) + "*** " + std::string(text) + " ***" + colour(7, false) + "\r\n");
+}
+
+void Session::log_off() {
+  env_.log.log(id_, "logged off");
+  leave_graphics();
+  emit(goodbye_screen(name_));
+  if (signed_in_) env_.world.sign_out(*this);
+  signed_in_ = false;
+  state_ = State::closed;
+}
+
+void Session::disconnected(bool cut_off) {
+  if (signed_in_) {
+    env_.world.leave(*this, cut_off);
+    env_.world.sign_out(*this);
+  }
+  signed_in_ = false;
+  state_ = State::closed;
+}
+
+void Session::close_with(std::string_view message) {
+  if (state_ == State::closed) return;
+  emit("\r\n" + colour(1, true) + std::string(message) + colour(7, false) + "\r\n");
+  disconnected(false);
+}
+
+}  // namespace velmora

@@ -1,0 +1,114 @@
+// One member's conversation with the service, from the welcome page to Log
+// Off: line editing with echo, the menus, the menu commands, the talk lines.
+// It only turns received bytes into bytes to send; the network is elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "gallery.h"
+#include "input_decoder.h"
+#include "line_editor.h"
+#include "logger.h"
+#include "member.h"
+#include "screens.h"
+#include "world.h"
+
+namespace velmora {
+
+struct SessionEnv {
+  World& world;
+  const Gallery& gallery;
+  Logger& log;
+};
+
+class Session : public Member {
+ public:
+  enum class State {
+    ask_name, main_menu, conferences, board, board_write, email, mail_to, mail_text,
+    any_key, warehall, gallery, games, guessing, mentorva, personal, talk_menu, talk_line,
+    networks, closed,
+  };
+
+  Session(SessionEnv env, std::uint64_t id);
+  ~Session() override;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void start();                         // the welcome page
+  void receive(std::string_view bytes);  // what the member's terminal sent
+  // Takes what is waiting to be sent: one burst. In a talk line it ends with
+  // the turn signal ASCII 26 (when the member has them on).
+  std::string take_output();
+  bool has_output() const { return !out_.empty(); }
+  // Called when output becomes waiting after there was none.
+  void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
+  bool hangup() const { return state_ == State::closed; }
+
+  // The line is gone; `cut_off` tells a talk line that it was not a goodbye.
+  void disconnected(bool cut_off);
+  // Ends the session with a last message (dropped member, service closing).
+  void close_with(std::string_view message);
+
+  State state() const { return state_; }
+  std::uint64_t id() const { return id_; }
+
+  const std::string& name() const override { return name_; }
+  void hear(const TalkEvent& event) override;
+  void notice(std::string_view text) override;
+
+ private:
+  void handle(const InputEvent& e);
+  void handle_key(unsigned char c);
+  void handle_line(std::string line);
+  void handle_frame(const std::string& frame);
+  void menu_command(char letter);
+
+  void enter(Area a);
+  void show_area(Area a, bool with_picture);
+  void show_main_menu();
+  void show_board(std::size_t board);
+  void show_gallery();
+  void show_personal();
+  void log_off();
+  void wait_key(Area back);
+
+  void sign_in(std::string line);
+  void talk(std::string line);
+  void talk_command(std::string_view line);
+  void guess(std::string_view line);
+  bool send_picture(std::string_view name, int text_row);
+
+  void emit(std::string_view bytes);
+  void leave_graphics();  // before a text screen, when a picture is shown
+  void interject(std::string_view lines);  // text arriving while the member types
+  void begin_line(std::size_t max_length, std::string_view prompt);
+  bool line_state() const;
+
+  SessionEnv env_;
+  std::uint64_t id_;
+  State state_ = State::ask_name;
+  Area area_ = Area::conferences;  // the area of the current menu
+  Area back_ = Area::conferences;  // where any_key returns to
+  bool back_to_gallery_ = false;   // ... or to the gallery list
+  std::string name_;
+  std::string out_;
+  std::function<void()> wakeup_;
+  InputDecoder decoder_;
+  LineEditor editor_{20};
+  bool signed_in_ = false;
+  bool graphics_shown_ = false;
+  bool pictures_ = true;
+  bool music_ = true;
+  bool turn_signals_ = true;
+  std::size_t board_ = 0;
+  std::size_t room_ = 0;
+  std::string mail_to_;
+  int game_round_ = 0;
+  int secret_ = 0;
+  int tries_ = 0;
+};
+
+}  // namespace velmora
