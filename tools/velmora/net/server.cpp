@@ -66,7 +66,11 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
   void on_read(std::error_code ec, std::size_t n) {
     if (closed_) return;
     if (ec) {
-      close_now(ec == asio::error::eof ? "the member hung up" : "read failed: " + ec.message());
+      if (ec == asio::error::eof) {
+        close_now(shut_ ? "line closed" : "the member hung up");
+      } else {
+        close_now("read failed: " + ec.message());
+      }
       return;
     }
     // After the last output nothing more is taken; reading goes on only to

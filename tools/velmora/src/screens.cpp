@@ -59,8 +59,8 @@ std::string welcome_screen() {
        " (1200 bit/s), " + colour(7, true) + std::string(kNumber2400) + colour(7, false) +
        " (2400) or " + colour(7, true) + std::string(kNumber9600) + colour(7, false) +
        " (9600),\r\n";
-  s += "   home area code " + std::string(kAreaCode) + "; from elsewhere dial 1-" +
-       std::string(kAreaCode) + "- first.\r\n\r\n";
+  s += "   home area code " + std::string(kAreaCode) + " (from other areas dial 1-" +
+       std::string(kAreaCode) + "- before the number).\r\n\r\n";
   s += colour(2, true) + "   Shift-F2 to Shift-F10 take you to the areas; Shift-F10 logs off." +
        colour(7, false) + "\r\n";
   s += "   This demonstration keeps no accounts and asks no password.\r\n\r\n";
