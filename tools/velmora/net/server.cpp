@@ -57,10 +57,9 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void read() {
-    socket_.async_read_some(asio::buffer(buf_),
-                            [self = shared_from_this()](std::error_code ec, std::size_t n) {
-                              self->on_read(ec, n);
-                            });
+    socket_.async_read_some(
+        asio::buffer(buf_),
+        [self = shared_from_this()](std::error_code ec, std::size_t n) { self->on_read(ec, n); });
   }
 
   void on_read(std::error_code ec, std::size_t n) {
@@ -231,8 +230,8 @@ void Server::turn_away(asio::ip::tcp::socket socket) {
 }
 
 void Server::tick() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - started_);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  started_);
   world_.advance(static_cast<std::uint64_t>(ms.count()));
   tick_timer_.expires_after(kTick);
   tick_timer_.async_wait([this](std::error_code ec) {

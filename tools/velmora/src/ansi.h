@@ -10,8 +10,12 @@ namespace velmora::ansi {
 
 inline constexpr const char* kCrLf = "\r\n";
 
-inline std::string clear() { return "\x1b[2J"; }
-inline std::string clear_line() { return "\x1b[K"; }
+inline std::string clear() {
+  return "\x1b[2J";
+}
+inline std::string clear_line() {
+  return "\x1b[K";
+}
 inline std::string at(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }

@@ -12,8 +12,8 @@ namespace velmora {
 struct Options {
   std::string listen = "127.0.0.1";  // loopback unless asked otherwise
   std::uint16_t port = 6401;
-  std::string data_dir;              // empty: velmora-data beside the program
-  std::uint64_t seed = 1;            // simulated members' choices
+  std::string data_dir;    // empty: velmora-data beside the program
+  std::uint64_t seed = 1;  // simulated members' choices
   bool simulated_members = true;
   std::size_t max_connections = 1000;
   std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member

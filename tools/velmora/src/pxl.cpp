@@ -8,7 +8,9 @@
 namespace velmora::pxl {
 namespace {
 
-bool is_separator(char c) { return c == ' ' || c == ',' || c == '/'; }
+bool is_separator(char c) {
+  return c == ' ' || c == ',' || c == '/';
+}
 
 // A whole field as a number: optional sign, digits, optional point and
 // exponent; anything else in the field makes it no number at all.
@@ -78,7 +80,7 @@ Verdict check_numeric(char letter, const std::vector<double>& f) {
     case 'S':
       if (n != 2) return Verdict::unknown;
       return (i(0) > 36 && i(0) < 10000 && i(1) >= 0 && i(1) < 100) ? Verdict::ok
-                                                                     : Verdict::out_of_range;
+                                                                    : Verdict::out_of_range;
     case 'V':
       if (n == 1) return i(0) == 1 ? Verdict::ok : Verdict::out_of_range;
       if (n == 5) return (i(0) == 1 || i(0) == 2) ? Verdict::ok : Verdict::out_of_range;
@@ -187,15 +189,24 @@ Verdict check_body(std::string_view body) {
 
 std::string_view verdict_text(Verdict v) {
   switch (v) {
-    case Verdict::ok: return "ok";
-    case Verdict::empty: return "empty command";
-    case Verdict::too_long: return "command longer than 28 characters";
-    case Verdict::bad_character: return "control character or terminator inside a command";
-    case Verdict::unknown: return "unknown command or wrong number of fields";
-    case Verdict::bad_number: return "field is not a number";
-    case Verdict::out_of_range: return "value out of range";
-    case Verdict::bad_music: return "music string cannot be played";
-    case Verdict::sound_data: return "voice commands are not allowed";
+    case Verdict::ok:
+      return "ok";
+    case Verdict::empty:
+      return "empty command";
+    case Verdict::too_long:
+      return "command longer than 28 characters";
+    case Verdict::bad_character:
+      return "control character or terminator inside a command";
+    case Verdict::unknown:
+      return "unknown command or wrong number of fields";
+    case Verdict::bad_number:
+      return "field is not a number";
+    case Verdict::out_of_range:
+      return "value out of range";
+    case Verdict::bad_music:
+      return "music string cannot be played";
+    case Verdict::sound_data:
+      return "voice commands are not allowed";
   }
   return "?";
 }

@@ -17,12 +17,12 @@ enum class Verdict {
   ok,
   empty,
   too_long,
-  bad_character,   // a terminator or control character inside the body
-  unknown,         // letter or field count that the terminal ignores
-  bad_number,      // a field that is not a plain number
-  out_of_range,    // a value the terminal refuses or reports as an error
-  bad_music,       // a music string the player cannot play
-  sound_data,      // B commands: voice files and clips, never relayed
+  bad_character,  // a terminator or control character inside the body
+  unknown,        // letter or field count that the terminal ignores
+  bad_number,     // a field that is not a plain number
+  out_of_range,   // a value the terminal refuses or reports as an error
+  bad_music,      // a music string the player cannot play
+  sound_data,     // B commands: voice files and clips, never relayed
 };
 
 Verdict check_body(std::string_view body);

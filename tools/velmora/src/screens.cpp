@@ -54,7 +54,8 @@ std::string welcome_screen() {
   s += "          " + boxed("     talk lines  -  conferences  -  mail  -  files") + "\r\n";
   s += "          " + boxed("") + "\r\n";
   s += "          " + bottom + colour(7, false) + "\r\n\r\n";
-  s += colour(3, true) + "   Welcome to the Velmora online service." + colour(7, false) + "\r\n\r\n";
+  s +=
+      colour(3, true) + "   Welcome to the Velmora online service." + colour(7, false) + "\r\n\r\n";
   s += "   Call us at " + colour(7, true) + std::string(kNumber1200) + colour(7, false) +
        " (1200 bit/s), " + colour(7, true) + std::string(kNumber2400) + colour(7, false) +
        " (2400) or " + colour(7, true) + std::string(kNumber9600) + colour(7, false) +
@@ -86,8 +87,7 @@ const std::vector<HelpTopic>& help_topics() {
        {"Every area can be reached from anywhere with the keys of your terminal:",
         "  Shift-F2 Conferences   Shift-F3 Email      Shift-F4 Warehall",
         "  Shift-F5 Games         Shift-F6 Mentorva   Shift-F7 Personal",
-        "  Shift-F8 Talk Lines    Shift-F9 Virtual Networks",
-        "  Shift-F10 Log Off",
+        "  Shift-F8 Talk Lines    Shift-F9 Virtual Networks", "  Shift-F10 Log Off",
         "In the menus one key chooses; M returns to the main menu."}},
       {"Talk lines",
        {"Talk lines are live conversations with everyone who is connected.",

@@ -22,9 +22,9 @@ enum class Area {
 
 struct AreaInfo {
   Area area;
-  char letter;           // the letter of the menu command (and of the main menu)
+  char letter;  // the letter of the menu command (and of the main menu)
   std::string_view title;
-  std::string_view key;  // the terminal key that sends the menu command
+  std::string_view key;      // the terminal key that sends the menu command
   std::string_view picture;  // gallery picture shown on entry
 };
 

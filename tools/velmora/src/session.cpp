@@ -51,7 +51,9 @@ std::string item(char key, std::string_view text) {
          std::string(text) + "\r\n";
 }
 
-std::string prompt(std::string_view text) { return colour(2, true) + std::string(text) + colour(7, true); }
+std::string prompt(std::string_view text) {
+  return colour(2, true) + std::string(text) + colour(7, true);
+}
 
 // The number of screen rows a block of CR LF-ended lines takes.
 int rows_of(std::string_view text) {
@@ -215,9 +217,9 @@ void Session::show_area(Area a, bool with_picture) {
       state_ = State::conferences;
       auto& boards = env_.world.boards();
       for (std::size_t i = 0; i < boards.size(); ++i) {
-        body += item(static_cast<char>('1' + i),
-                     pad(boards[i].name, 24) + "(" + std::to_string(boards[i].posts.size()) +
-                         " messages)");
+        body += item(
+            static_cast<char>('1' + i),
+            pad(boards[i].name, 24) + "(" + std::to_string(boards[i].posts.size()) + " messages)");
       }
       body += item('M', "Main menu");
       ask = "Choose a conference: ";
@@ -226,8 +228,8 @@ void Session::show_area(Area a, bool with_picture) {
     case Area::email: {
       state_ = State::email;
       std::size_t n = env_.world.mail_waiting(name_);
-      body += "  You have " + std::to_string(n) + (n == 1 ? " letter" : " letters") +
-              " waiting.\r\n";
+      body +=
+          "  You have " + std::to_string(n) + (n == 1 ? " letter" : " letters") + " waiting.\r\n";
       body += item('R', "Read your mail");
       body += item('S', "Send a letter");
       body += item('M', "Main menu");
@@ -579,8 +581,8 @@ void Session::talk(std::string line) {
     }
   }
   if (!dropped.empty()) {
-    emit(colour(1, true) + "(A picture command was left out: " + dropped + ")" +
-         colour(7, true) + "\r\n");
+    emit(colour(1, true) + "(A picture command was left out: " + dropped + ")" + colour(7, true) +
+         "\r\n");
   }
   if (trim(said).empty()) return;
   env_.world.say(*this, said);
@@ -588,8 +590,8 @@ void Session::talk(std::string line) {
 
 void Session::talk_command(std::string_view line) {
   std::string cmd = lower(line.substr(0, line.find(' ')));
-  std::string arg = line.find(' ') == std::string_view::npos ? std::string()
-                                                             : trim(line.substr(line.find(' ')));
+  std::string arg =
+      line.find(' ') == std::string_view::npos ? std::string() : trim(line.substr(line.find(' ')));
   std::string s;
   if (cmd == "/quit" || cmd == "/q") {
     env_.world.leave(*this);
@@ -636,8 +638,7 @@ void Session::guess(std::string_view line) {
   ++tries_;
   if (n == secret_) {
     emit(colour(3, true) + "  Right! " + std::to_string(secret_) + " it is, in " +
-         std::to_string(tries_) + (tries_ == 1 ? " try." : " tries.") + colour(7, false) +
-         "\r\n");
+         std::to_string(tries_) + (tries_ == 1 ? " try." : " tries.") + colour(7, false) + "\r\n");
     return wait_key(Area::games);
   }
   emit(std::string("  ") + (n < secret_ ? "Higher" : "Lower") + " than " + std::to_string(n) +

@@ -27,9 +27,25 @@ struct SessionEnv {
 class Session : public Member {
  public:
   enum class State {
-    ask_name, main_menu, conferences, board, board_write, email, mail_to, mail_text,
-    any_key, warehall, gallery, games, guessing, mentorva, personal, talk_menu, talk_line,
-    networks, closed,
+    ask_name,
+    main_menu,
+    conferences,
+    board,
+    board_write,
+    email,
+    mail_to,
+    mail_text,
+    any_key,
+    warehall,
+    gallery,
+    games,
+    guessing,
+    mentorva,
+    personal,
+    talk_menu,
+    talk_line,
+    networks,
+    closed,
   };
 
   Session(SessionEnv env, std::uint64_t id);
@@ -37,7 +53,7 @@ class Session : public Member {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  void start();                         // the welcome page
+  void start();                          // the welcome page
   void receive(std::string_view bytes);  // what the member's terminal sent
   // Takes what is waiting to be sent: one burst. In a talk line it ends with
   // the turn signal ASCII 26 (when the member has them on).
@@ -82,7 +98,7 @@ class Session : public Member {
   bool send_picture(std::string_view name, int text_row);
 
   void emit(std::string_view bytes);
-  void leave_graphics();  // before a text screen, when a picture is shown
+  void leave_graphics();                   // before a text screen, when a picture is shown
   void interject(std::string_view lines);  // text arriving while the member types
   void begin_line(std::size_t max_length, std::string_view prompt);
   bool line_state() const;

@@ -18,27 +18,22 @@ const std::vector<RoomScript>& scripts() {
        {"Fog rolling in over the harbour again tonight.",
         "Anyone tried the new picture gallery in the Warehall?",
         "My modem finally does 9600. Feels like flying.",
-        "Tom, did you ever fix that leaky dinghy?",
-        "Quiet evening. Just me and the foghorn.",
+        "Tom, did you ever fix that leaky dinghy?", "Quiet evening. Just me and the foghorn.",
         "Remember to press ALT-O if the music gets too much.",
         "The ferry was late again. Third time this week.",
         "Who is bringing the chowder to the meet-up on Saturday?"}},
       {{"Nightjar", "Luna", "Wick"},
-       {"Still up? Me too. Coffee number four.",
-        "Anyone else hear the rain on the roof?",
+       {"Still up? Me too. Coffee number four.", "Anyone else hear the rain on the roof?",
         "I log on at midnight because the lines are free.",
-        "Luna, what are you reading these days?",
-        "The stars are out over the bay. Worth a look.",
-        "One more game of chess and then bed. Maybe.",
-        "Owls of the world, unite!"}},
+        "Luna, what are you reading these days?", "The stars are out over the bay. Worth a look.",
+        "One more game of chess and then bed. Maybe.", "Owls of the world, unite!"}},
       {{"Pixie", "Brushwood"},
        {"Here is a sun for you all: \x1f"
         "C14 320,120 40*\x1f"
         "F14 320,120 14*",
         "Drawing with PXL is like sketching with a typewriter.",
         "Try a circle: Ctrl-Home, then C14 320,175 100 and Enter.",
-        "A little tune: \x1fMT160 O3 L8 CEGE C4*",
-        "Brushwood, your lighthouse picture was lovely.",
+        "A little tune: \x1fMT160 O3 L8 CEGE C4*", "Brushwood, your lighthouse picture was lovely.",
         "Fill needs a closed border, or the paint runs out.",
         "A green hill: \x1f"
         "E2 320,230 200 .3*"}},
@@ -61,10 +56,12 @@ const std::vector<std::string>& greetings() {
 }
 
 const std::vector<std::string>& answers() {
-  static const std::vector<std::string> a = {
-      "Yes, {name}?", "Ha! Good one, {name}.", "I was just thinking the same, {name}.",
-      "Tell me more, {name}.", "{name}, you always know what to say.",
-      "Not sure about that, {name}."};
+  static const std::vector<std::string> a = {"Yes, {name}?",
+                                             "Ha! Good one, {name}.",
+                                             "I was just thinking the same, {name}.",
+                                             "Tell me more, {name}.",
+                                             "{name}, you always know what to say.",
+                                             "Not sure about that, {name}."};
   return a;
 }
 
@@ -112,7 +109,9 @@ RoomCast::RoomCast(std::uint64_t seed, std::size_t room_index)
       chatter_(seed * 0x100000001b3ull + room_index * 2 + 1),
       replies_(seed * 0x100000001b3ull + room_index * 2 + 2) {}
 
-void RoomCast::wake(std::uint64_t now_ms) { next_due_ = now_ms + 3000 + chatter_.below(4000); }
+void RoomCast::wake(std::uint64_t now_ms) {
+  next_due_ = now_ms + 3000 + chatter_.below(4000);
+}
 
 SimulatedLine RoomCast::idle_line(std::uint64_t now_ms) {
   SimulatedLine line;
@@ -125,8 +124,8 @@ SimulatedLine RoomCast::idle_line(std::uint64_t now_ms) {
 SimulatedLine RoomCast::greeting(std::string_view newcomer) {
   SimulatedLine line;
   line.speaker = names_[replies_.below(static_cast<std::uint32_t>(names_.size()))];
-  line.text = fill(greetings()[replies_.below(static_cast<std::uint32_t>(greetings().size()))],
-                   newcomer);
+  line.text =
+      fill(greetings()[replies_.below(static_cast<std::uint32_t>(greetings().size()))], newcomer);
   return line;
 }
 

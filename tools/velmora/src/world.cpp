@@ -46,7 +46,9 @@ bool World::name_taken(std::string_view name) const {
   return members_.count(key(name)) > 0 || is_simulated_name(name);
 }
 
-void World::sign_in(Member& m) { members_[key(m.name())] = &m; }
+void World::sign_in(Member& m) {
+  members_[key(m.name())] = &m;
+}
 
 void World::sign_out(Member& m) {
   leave(m);
