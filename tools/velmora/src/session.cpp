@@ -208,7 +208,6 @@ void Session::begin_line(std::size_t max_length, std::string_view text) {
 // Writes an area's menu: under its picture when there is one (and the member
 // wants pictures), else on a cleared text screen below a title bar.
 void Session::show_area(Area a, bool with_picture) {
-  area_ = a;
   const AreaInfo& info = area_info(a);
   std::string body;
   std::string ask = "Choose: ";

@@ -106,7 +106,6 @@ class Session : public Member {
   SessionEnv env_;
   std::uint64_t id_;
   State state_ = State::ask_name;
-  Area area_ = Area::conferences;  // the area of the current menu
   Area back_ = Area::conferences;  // where any_key returns to
   bool back_to_gallery_ = false;   // ... or to the gallery list
   std::string name_;
