@@ -1,9 +1,232 @@
+// DOS files in the current directory: opening by 8.3 name, whole-file helpers, directory
+// search, rename and delete.
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "files/dos_name.h"
+#include "files/host_dir.h"
+#include "files/io.h"
+#include "platform/errors.h"
 #include "platform/machine.h"
 
 namespace pc {
+namespace {
+
+constexpr mode_t kSharedMode = 0666;  // narrowed by the umask
+constexpr mode_t kOwnerMode = 0600;
+constexpr size_t kMaxRecordLength = 32767;
+constexpr uint8_t kEofMark = 0x1A;
+
+// A DOS name and the host file it stands for.
+struct Resolved {
+  std::string dos_name;
+  std::filesystem::path path;
+  bool found = false;
+};
+
+Resolved resolve(const std::filesystem::path& dir, std::string_view name) {
+  Resolved r;
+  r.dos_name = files::checked_name(name);
+  auto entry = files::find_entry(dir, name, r.dos_name);
+  r.found = entry.has_value();
+  r.path = dir / (entry ? *entry : r.dos_name);
+  return r;
+}
+
+[[noreturn]] void fail(const std::filesystem::path& dir, const Resolved& r) {
+  files::raise_errno(errno, dir, r.dos_name);
+}
+
+// Opens an existing file for reading; a folder of that name is no file.
+int open_existing(const std::filesystem::path& dir, const Resolved& r) {
+  if (!r.found) {
+    errno = ENOENT;
+    fail(dir, r);
+  }
+  int fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(dir, r);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw RuntimeError(kPathFileAccessError, r.dos_name);
+  }
+  return fd;
+}
+
+// Opens for writing with O_CREAT; a private file gets mode 0600 even when it existed.
+int open_for_writing(const std::filesystem::path& dir, const Resolved& r, int flags, Privacy p) {
+  mode_t mode = p == Privacy::kOwnerOnly ? kOwnerMode : kSharedMode;
+  int fd = ::open(r.path.c_str(), flags | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) fail(dir, r);
+  if (p == Privacy::kOwnerOnly && ::fchmod(fd, kOwnerMode) != 0) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    fail(dir, r);
+  }
+  return fd;
+}
+
+// Read and write when allowed, else read only (as OPEN does without an ACCESS clause).
+int open_read_write(const std::filesystem::path& dir, const Resolved& r, bool& writable) {
+  writable = true;
+  int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kSharedMode);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && r.found) {
+    writable = false;
+    fd = ::open(r.path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) fail(dir, r);
+  return fd;
+}
+
+std::vector<uint8_t> read_range(int fd, uint64_t offset, size_t n, const std::string& name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw RuntimeError(files::error_for_errno(errno), name);
+  uint64_t len = uint64_t(st.st_size);
+  size_t avail = offset >= len ? 0 : size_t(std::min<uint64_t>(n, len - offset));
+  std::vector<uint8_t> out(avail);
+  out.resize(files::read_at(fd, offset, out.data(), avail, name));
+  return out;
+}
+
+// Closes a descriptor when the scope ends.
+struct FdGuard {
+  int fd;
+  ~FdGuard() { ::close(fd); }
+};
+
+}  // namespace
 
 Files::Files(Machine& m) : m_(m) {}
+
+std::filesystem::path Files::host_path(std::string_view name) const {
+  return resolve(dir_, name).path;
+}
+
+TextReader Files::open_input(std::string_view name) const {
+  Resolved r = resolve(dir_, name);
+  return TextReader(open_existing(dir_, r), r.dos_name);
+}
+
+TextWriter Files::open_output(std::string_view name, Privacy p) {
+  Resolved r = resolve(dir_, name);
+  return TextWriter(open_for_writing(dir_, r, O_WRONLY | O_TRUNC, p), r.dos_name, true);
+}
+
+TextWriter Files::open_append(std::string_view name, Privacy p) {
+  Resolved r = resolve(dir_, name);
+  int fd = open_for_writing(dir_, r, O_RDWR | O_APPEND, p);
+  // Text written after an EOF marker would be invisible to every reader: drop the marker.
+  struct stat st {};
+  uint8_t last = 0;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 &&
+      last == kEofMark) {
+    if (::ftruncate(fd, st.st_size - 1) != 0) {
+      int err = errno;
+      ::close(fd);
+      errno = err;
+      fail(dir_, r);
+    }
+  }
+  return TextWriter(fd, r.dos_name, true);
+}
+
+RecordFile Files::open_random(std::string_view name, size_t record_length) {
+  if (record_length == 0 || record_length > kMaxRecordLength)
+    throw RuntimeError(kBadRecordLength, std::string(name));
+  Resolved r = resolve(dir_, name);
+  bool writable = true;
+  int fd = open_read_write(dir_, r, writable);
+  return RecordFile(fd, r.dos_name, writable, record_length);
+}
+
+BinaryFile Files::open_binary(std::string_view name) {
+  Resolved r = resolve(dir_, name);
+  bool writable = true;
+  int fd = open_read_write(dir_, r, writable);
+  return BinaryFile(fd, r.dos_name, writable);
+}
+
+std::vector<uint8_t> Files::read_all(std::string_view name) const {
+  return read_bytes(name, 0, SIZE_MAX);
+}
+
+std::vector<uint8_t> Files::read_bytes(std::string_view name, uint64_t offset, size_t n) const {
+  Resolved r = resolve(dir_, name);
+  FdGuard g{open_existing(dir_, r)};
+  return read_range(g.fd, offset, n, r.dos_name);
+}
+
+void Files::write_all(std::string_view name, std::span<const uint8_t> bytes, Privacy p) {
+  Resolved r = resolve(dir_, name);
+  FdGuard g{open_for_writing(dir_, r, O_WRONLY | O_TRUNC, p)};
+  files::write_all_at(g.fd, -1, bytes.data(), bytes.size(), r.dos_name);
+}
+
+bool Files::exists(std::string_view name) const {
+  auto c = files::canonical_name(name);
+  if (!c) return false;
+  auto entry = files::find_entry(dir_, name, *c);
+  return entry && files::is_host_file(dir_ / *entry);
+}
+
+uint64_t Files::length(std::string_view name) const {
+  Resolved r = resolve(dir_, name);
+  struct stat st {};
+  if (!r.found) errno = ENOENT;
+  if (!r.found || ::stat(r.path.c_str(), &st) != 0) fail(dir_, r);
+  if (!S_ISREG(st.st_mode)) throw RuntimeError(kFileNotFound, r.dos_name);
+  return uint64_t(st.st_size);
+}
+
+std::vector<std::string> Files::find(std::string_view pattern) const {
+  std::string p = files::checked_name(pattern, true);
+  std::vector<std::string> out;
+  for (auto& e : files::list_files(dir_))
+    if (dos_wildcard_match(p, e.dos_name)) out.push_back(std::move(e.dos_name));
+  return out;
+}
+
+void Files::rename(std::string_view from, std::string_view to) {
+  Resolved src = resolve(dir_, from);
+  std::string target = files::checked_name(to);
+  if (!src.found || !files::is_host_file(src.path)) {
+    errno = ENOENT;
+    fail(dir_, src);
+  }
+  if (files::find_entry(dir_, to, target)) throw RuntimeError(kFileAlreadyExists, target);
+  std::filesystem::path dst = dir_ / target;
+  // The host refuses to replace an entry that appeared meanwhile.
+  if (::renameat2(AT_FDCWD, src.path.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) throw RuntimeError(kFileAlreadyExists, target);
+  if (errno != EINVAL && errno != ENOSYS) fail(dir_, src);
+  // A file system without the no-replace rename: the check above has to do.
+  if (::rename(src.path.c_str(), dst.c_str()) != 0) fail(dir_, src);
+}
+
+void Files::remove(std::string_view pattern) {
+  std::string p = files::checked_name(pattern, true);
+  std::vector<std::filesystem::path> doomed;
+  if (files::has_wildcards(p)) {
+    for (const auto& e : files::list_files(dir_))
+      if (dos_wildcard_match(p, e.dos_name)) doomed.push_back(dir_ / e.host_name);
+  } else {
+    Resolved r = resolve(dir_, pattern);
+    if (r.found && files::is_host_file(r.path)) doomed.push_back(r.path);
+  }
+  if (doomed.empty()) {
+    if (!files::is_host_dir(dir_)) throw RuntimeError(kPathNotFound, p);
+    throw RuntimeError(kFileNotFound, p);
+  }
+  for (const auto& path : doomed)
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+      files::raise_errno(errno, dir_, path.filename().string());
+}
 
 }  // namespace pc
