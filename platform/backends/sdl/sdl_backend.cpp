@@ -1,10 +1,154 @@
-// SDL window backend (skeleton: not yet available, so the machine runs headless).
+// The window for people: shows the monitor, takes the keyboard and the mouse, closes the
+// program through its normal exit when the window is closed.
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include "platform/backend.h"
+#include "platform/capture.h"
+#include "platform/machine.h"
+#include "screenshot.h"
+#include "sdl_key_input.h"
+#include "sdl_window.h"
 
 namespace pc {
+namespace {
 
-std::unique_ptr<Backend> make_sdl_backend(Machine&) {
-  return nullptr;
+std::string window_title() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("PC") : exe.stem().string();
+}
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend(Machine& m, std::unique_ptr<sdl::Window> w) : m_(m), window_(std::move(w)) {
+    SDL_StartTextInput();
+  }
+  ~SdlBackend() override {
+    window_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void present(const Frame& frame) override { window_->show_frame(frame); }
+
+  void pump() override {
+    window_->set_host_cursor(
+        !(m_.mouse().present() && m_.mouse().pointer_visible() && m_.video().graphics()));
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(ev);
+    keys_.settle(out_);
+    deliver();
+  }
+
+  void step_aside() override { window_->hide(); }
+  void come_back() override {
+    window_->show();
+    m_.present(true);
+  }
+  bool interactive() const override { return true; }
+
+ private:
+  void handle(const SDL_Event& ev) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        m_.request_exit(0);
+        break;
+      case SDL_KEYDOWN:
+        keys_.key_down(sdl::KeyDown{ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod},
+                       out_);
+        break;
+      case SDL_TEXTINPUT:
+        keys_.text(ev.text.text, out_);
+        break;
+      case SDL_MOUSEMOTION:
+        move_pointer(ev.motion.x, ev.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button != SDL_BUTTON_LEFT && ev.button.button != SDL_BUTTON_RIGHT) break;
+        move_pointer(ev.button.x, ev.button.y);
+        m_.mouse().on_button(ev.button.button == SDL_BUTTON_LEFT ? 0 : 1,
+                             ev.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      case SDL_WINDOWEVENT:
+        window_event(ev.window);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        window_->lost_textures();
+        m_.present(true);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void window_event(const SDL_WindowEvent& w) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window_->resized(sdl::Size{w.data1, w.data2});
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        window_->redraw();
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        m_.request_exit(0);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void move_pointer(int x, int y) {
+    sdl::Point p = sdl::pointer_position(sdl::Point{x, y}, window_->picture_in_window(),
+                                         window_->frame_size());
+    m_.mouse().on_move(p.x, p.y);
+  }
+
+  void deliver() {
+    for (const KeyPress& k : out_.keys) m_.keyboard().push(k);
+    for (sdl::WindowCommand c : out_.commands) {
+      if (c == sdl::WindowCommand::kToggleFullscreen) window_->toggle_fullscreen();
+      if (c == sdl::WindowCommand::kScreenshot) screenshot();
+    }
+    out_.keys.clear();
+    out_.commands.clear();
+  }
+
+  // The screen as the monitor shows it, at the mode's own resolution.
+  void screenshot() {
+    Frame f;
+    m_.video().render(f, true);
+    if (m_.video().graphics()) m_.mouse().overlay(f.pixels.data(), f.width, f.height);
+    std::string path = sdl::next_screenshot_path(m_.config().capture_dir);
+    if (write_png(path, f.width, f.height, f.pixels.data()))
+      std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+    else
+      std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+  }
+
+  Machine& m_;
+  std::unique_ptr<sdl::Window> window_;
+  sdl::KeyInput keys_;
+  sdl::KeyOutput out_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend(Machine& m) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals stay the program's business
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting must not hold the machine
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  auto w = sdl::Window::open(sdl::Size{m.video().width(), m.video().height()}, m.config().scale,
+                             window_title());
+  if (!w) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return std::make_unique<SdlBackend>(m, std::move(w));
 }
 
 }  // namespace pc

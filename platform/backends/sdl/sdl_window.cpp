@@ -1,0 +1,155 @@
+#include "sdl_window.h"
+
+#include <SDL_events.h>
+#include <SDL_mouse.h>
+
+namespace pc::sdl {
+namespace {
+
+// Room left on the desktop for the window's frame and title bar when it is sized to fit.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
+
+double choose_scale(int setting) {
+  if (setting >= 1 && setting <= 4) return setting;
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1.0;
+  return fit_scale(Size{r.w - kDecorationWidth, r.h - kDecorationHeight});
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(Size frame, int scale_setting, const std::string& title) {
+  double scale = choose_scale(scale_setting);
+  Size size = window_size(frame, scale);
+  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.w, size.h, SDL_WINDOW_RESIZABLE);
+  if (!w) return nullptr;
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    SDL_DestroyWindow(w);
+    return nullptr;
+  }
+  std::unique_ptr<Window> win(new Window(w, r, frame, scale));
+  win->expected_ = size;
+  win->redraw();
+  return win;
+}
+
+Window::Window(SDL_Window* w, SDL_Renderer* r, Size frame, double scale)
+    : window_(w), renderer_(r), frame_(frame), scale_(scale) {}
+
+Window::~Window() {
+  if (big_tex_) SDL_DestroyTexture(big_tex_);
+  if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  if (!cursor_visible_) SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool Window::ensure_texture(SDL_Texture*& tex, Size& have, Size want, int access,
+                            SDL_ScaleMode mode) {
+  if (tex && have == want) return true;
+  if (tex) SDL_DestroyTexture(tex);
+  tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, want.w, want.h);
+  have = tex ? want : Size{};
+  if (tex) SDL_SetTextureScaleMode(tex, mode);
+  return tex != nullptr;
+}
+
+void Window::show_frame(const Frame& f) {
+  Size size{f.width, f.height};
+  if (size.w <= 0 || size.h <= 0) return;
+  if (display_size(size) != display_size(frame_) && !fullscreen() && !user_sized_) {
+    expected_ = window_size(size, scale_);
+    SDL_SetWindowSize(window_, expected_.w, expected_.h);
+  }
+  frame_ = size;
+  if (!ensure_texture(frame_tex_, frame_tex_size_, size, SDL_TEXTUREACCESS_STREAMING,
+                      SDL_ScaleModeNearest))
+    return;
+  SDL_UpdateTexture(frame_tex_, nullptr, f.pixels.data(), f.width * int(sizeof(uint32_t)));
+  have_frame_ = true;
+  redraw();
+}
+
+void Window::redraw() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  Rect pic = picture_rect(Size{ow, oh});
+  if (have_frame_ && frame_tex_ && pic.w > 0) {
+    SDL_Rect dst{pic.x, pic.y, pic.w, pic.h};
+    Size k = prescale(frame_, pic);
+    bool exact = frame_.w * k.w == pic.w && frame_.h * k.h == pic.h;
+    bool enlarge = !exact && (k.w > 1 || k.h > 1) && SDL_RenderTargetSupported(renderer_) &&
+                   ensure_texture(big_tex_, big_tex_size_, Size{frame_.w * k.w, frame_.h * k.h},
+                                  SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
+    if (enlarge) {
+      SDL_SetTextureScaleMode(frame_tex_, SDL_ScaleModeNearest);
+      SDL_SetRenderTarget(renderer_, big_tex_);
+      SDL_RenderCopy(renderer_, frame_tex_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, big_tex_, nullptr, &dst);
+    } else {
+      // Whole-number sizes stay sharp; a picture smaller than the frame is smoothed.
+      SDL_SetTextureScaleMode(frame_tex_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      SDL_RenderCopy(renderer_, frame_tex_, nullptr, &dst);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void Window::resized(Size size) {
+  if (!fullscreen()) user_sized_ = size != expected_;
+  redraw();
+}
+
+void Window::lost_textures() {
+  if (big_tex_) SDL_DestroyTexture(big_tex_);
+  if (frame_tex_) SDL_DestroyTexture(frame_tex_);
+  big_tex_ = frame_tex_ = nullptr;
+  big_tex_size_ = frame_tex_size_ = Size{};
+  have_frame_ = false;
+}
+
+bool Window::fullscreen() const {
+  return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+}
+
+void Window::toggle_fullscreen() {
+  bool leaving = fullscreen();
+  SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (leaving && !user_sized_) {
+    // The mode may have changed while the picture filled the screen.
+    expected_ = window_size(frame_, scale_);
+    SDL_SetWindowSize(window_, expected_.w, expected_.h);
+  }
+  redraw();
+}
+
+void Window::set_host_cursor(bool visible) {
+  if (visible == cursor_visible_) return;
+  cursor_visible_ = visible;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Window::hide() {
+  SDL_HideWindow(window_);
+}
+
+void Window::show() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  redraw();
+}
+
+Rect Window::picture_in_window() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return picture_rect(Size{w, h});
+}
+
+}  // namespace pc::sdl

@@ -1,0 +1,62 @@
+#pragma once
+// The window that shows the PC's monitor: a 4:3 picture for every video mode at the chosen
+// scale, letterboxed when the window has another shape, sharp at any size (whole-number
+// enlargement, then smooth scaling), full screen on request.
+#include <SDL_render.h>
+#include <SDL_video.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/video.h"
+#include "window_geometry.h"
+
+namespace pc::sdl {
+
+class Window {
+ public:
+  // Opens a window for frames of `frame` size at `scale` (0 = the largest that fits the
+  // desktop). Needs SDL's video started; nullptr when no window can be made.
+  static std::unique_ptr<Window> open(Size frame, int scale, const std::string& title);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  uint32_t id() const { return SDL_GetWindowID(window_); }
+  // Uploads a frame and shows it; a frame of another mode's shape resizes the window unless
+  // the user gave it a size of their own or it is full screen.
+  void show_frame(const Frame& frame);
+  // Shows the last frame again (exposed, resized).
+  void redraw();
+  // The window changed size (by the user, the window manager or a mode change).
+  void resized(Size size);
+  // The renderer lost its textures: they are made again at the next frame.
+  void lost_textures();
+  void toggle_fullscreen();
+  void set_host_cursor(bool visible);
+  void hide();
+  void show();
+
+  // Where the picture is in window coordinates (those of mouse events), and the frame size.
+  Rect picture_in_window() const;
+  Size frame_size() const { return frame_; }
+
+ private:
+  Window(SDL_Window* w, SDL_Renderer* r, Size frame, double scale);
+  bool fullscreen() const;
+  bool ensure_texture(SDL_Texture*& tex, Size& have, Size want, int access, SDL_ScaleMode mode);
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* frame_tex_ = nullptr;  // the frame as it came, drawn without smoothing
+  SDL_Texture* big_tex_ = nullptr;    // the frame enlarged by whole numbers, then smoothed
+  Size frame_tex_size_, big_tex_size_;
+  Size frame_;
+  Size expected_;  // the window size this window last asked for
+  double scale_;
+  bool user_sized_ = false;
+  bool have_frame_ = false;
+  bool cursor_visible_ = true;
+};
+
+}  // namespace pc::sdl
