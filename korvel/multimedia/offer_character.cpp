@@ -14,13 +14,6 @@ bool is_terminator(char c) {
 
 }  // namespace
 
-bool swallow_line_end(TerminalState& ts, char c) {
-  if (ts.swallow_line_end == 0) return false;
-  if (c == '\r' || c == '\n') return true;
-  ts.swallow_line_end = 0;
-  return false;
-}
-
 Offer offer_character(TerminalState& ts, char c) {
   PxlCollector& pc = ts.pxl_collector;
   if (pc.count > 0) {

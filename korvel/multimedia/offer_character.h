@@ -14,12 +14,10 @@ enum class Offer {
   completed,  // a terminator ended the command; the body is in `pxl_collector.body`
 };
 
-// The line-end step: while `swallow_line_end` is set, carriage returns and line feeds are
-// dropped (true); any other character clears the flag and is not dropped (false).
-bool swallow_line_end(TerminalState& ts, char c);
-
 // Offer character: continues a command being collected, or starts one at ASCII 31 when
 // `multimedia_mode` is not 0. On `completed` the caller records and executes the body.
+// `swallow_line_end` is set on completion; the character processor drops the carriage
+// returns and line feeds that follow while it is set.
 Offer offer_character(TerminalState& ts, char c);
 
 inline bool collecting(const TerminalState& ts) {

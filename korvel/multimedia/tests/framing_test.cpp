@@ -10,8 +10,8 @@
 namespace korvel {
 namespace {
 
-// Feeds a stream through the line-end step and the framing, as the character processor
-// does, and returns what would be shown and the bodies completed.
+// Feeds a stream through the line-end step and the framing in the order of the character
+// processor, and returns what would be shown and the bodies completed.
 struct Fed {
   std::string shown;
   std::vector<std::string> bodies;
@@ -20,7 +20,10 @@ struct Fed {
 Fed feed(TerminalState& ts, const std::string& stream) {
   Fed out;
   for (char c : stream) {
-    if (swallow_line_end(ts, c)) continue;
+    if (ts.swallow_line_end) {
+      if (c == '\r' || c == '\n') continue;
+      ts.swallow_line_end = 0;
+    }
     Offer o = offer_character(ts, c);
     if (o == Offer::completed) out.bodies.push_back(ts.pxl_collector.body);
     if (o == Offer::not_taken) out.shown += c;

@@ -1,0 +1,42 @@
+#pragma once
+// The escape-sequence parser of the incoming stream: ESC "[", parameters separated by ";",
+// and a final character. It only decides; the character processor carries the action out.
+#include <array>
+#include <cstdint>
+
+#include "korvel/core/terminal_state.h"
+
+namespace korvel {
+
+enum class EscapeAction {
+  kContinue,  // the character was taken into the sequence, which goes on
+  kDropped,   // the sequence ended without effect (and the character with it)
+  kCursorUp,  // by n rows
+  kCursorDown,
+  kCursorForward,  // by n columns
+  kCursorBack,
+  kSavePosition,
+  kRestorePosition,
+  kCursorPosition,  // to row, n
+  kClearScreen,
+  kClearToEndOfLine,
+  kSelectGraphicRendition,  // values[0 .. value_count-1]
+};
+
+struct EscapeResult {
+  EscapeAction action = EscapeAction::kContinue;
+  int16_t n = 0;    // numeric value of the parameter text
+  int16_t row = 0;  // cursor position row
+  std::array<int16_t, 3> values{};
+  int16_t value_count = 0;
+};
+
+// The longest sequence: ESC and at most this many further characters.
+inline constexpr int16_t kEscapeCountLimit = 10;
+
+// ESC seen: a new sequence begins.
+void start_escape(EscapeState& e);
+// One character after ESC. Ends the sequence (count 0) with every action but kContinue.
+EscapeResult escape_step(EscapeState& e, uint8_t c);
+
+}  // namespace korvel

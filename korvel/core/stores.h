@@ -1,0 +1,55 @@
+#pragma once
+// The terminal's fixed-size stores: a copy of every text row shown, the lines scrolled off
+// the top, and the PXL picture list. Lines and slots are numbered from 1 as the terminal
+// counts them; entry 0 exists but is not used.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace korvel {
+
+inline constexpr int kLineWidth = 80;
+using StoreLine = std::array<char, kLineWidth>;
+
+inline StoreLine blank_line() {
+  StoreLine l;
+  l.fill(' ');
+  return l;
+}
+inline std::string_view line_text(const StoreLine& l) {
+  return std::string_view(l.data(), l.size());
+}
+
+// One line per screen row, rows 1..43.
+struct ScreenLineStore {
+  static constexpr int kLines = 43;
+  std::array<StoreLine, kLines + 1> lines;
+  ScreenLineStore() { lines.fill(blank_line()); }
+  StoreLine& line(int r) { return lines[size_t(r)]; }
+  const StoreLine& line(int r) const { return lines[size_t(r)]; }
+};
+
+// The last 120 lines scrolled off the top; line 120 is the newest.
+struct ScrollBackStore {
+  static constexpr int kLines = 120;
+  std::array<StoreLine, kLines + 1> lines;
+  ScrollBackStore() { lines.fill(blank_line()); }
+  StoreLine& line(int r) { return lines[size_t(r)]; }
+  const StoreLine& line(int r) const { return lines[size_t(r)]; }
+  // Lines 2..120 move to 1..119 and line 120 takes `leaving`.
+  void push(const StoreLine& leaving) {
+    std::memmove(&lines[1], &lines[2], sizeof(StoreLine) * (kLines - 1));
+    lines[kLines] = leaving;
+  }
+};
+
+// PXL command bodies in arrival order, each in a 30-character slot padded with blanks.
+struct PictureList {
+  static constexpr int kSlots = 2000;
+  static constexpr int kSlotWidth = 30;
+  std::array<std::array<char, kSlotWidth>, kSlots + 1> slots{};
+  int16_t picture_count = 0;
+};
+
+}  // namespace korvel

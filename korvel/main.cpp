@@ -1,0 +1,5 @@
+#include "platform/machine.h"
+
+int main() {
+  return pc::run([](pc::Machine&) { return 0; });
+}

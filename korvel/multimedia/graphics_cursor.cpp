@@ -1,0 +1,57 @@
+#include "korvel/multimedia/graphics_cursor.h"
+
+#include "korvel/core/screen.h"
+#include "korvel/core/terminal.h"
+#include "platform/machine.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr int kWhite = 15;
+constexpr int kBlack = 0;
+
+void draw_cell(Terminal& t, int row, int col, uint8_t ch, int colour) {
+  t.m.text().put(row, col, ch, uint8_t(colour & 15));
+}
+
+}  // namespace
+
+void graphics_cursor_restore(Terminal& t) {
+  const GraphicsCursorMemory& g = t.state.graphics_cursor;
+  draw_cell(t, g.row, g.col, g.character, g.colour);
+}
+
+void graphics_cursor_tick(Terminal& t, bool from_key) {
+  TerminalState& s = t.state;
+  GraphicsCursorMemory& g = s.graphics_cursor;
+  graphics_cursor_restore(t);
+  const int restored_colour = g.colour;
+  if (s.text_colour >= 16) s.text_colour = int16_t(s.text_colour - 16);
+  g.row = s.cursor_row;
+  g.col = s.cursor_col;
+  g.character = t.m.text().char_at(s.cursor_row, s.cursor_col);
+  if (g.character == 0) g.character = ' ';  // a cell never written reads as a blank
+  g.colour = s.text_colour;
+  int colour;
+  if (from_key) {
+    g.blink_phase = 0;
+    colour = restored_colour;
+  } else if (g.blink_phase == 0) {
+    g.blink_phase = 1;
+    colour = kWhite;
+  } else {
+    g.blink_phase = 0;
+    colour = kBlack;
+  }
+  draw_cell(t, g.row, g.col, g.character == ' ' ? '_' : g.character, colour);
+  apply_colours(t);
+  put_cursor(t);
+}
+
+void graphics_cursor_redraw(Terminal& t) {
+  t.state.graphics_cursor.character = ' ';
+  graphics_cursor_tick(t, false);
+}
+
+}  // namespace korvel

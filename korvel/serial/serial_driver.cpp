@@ -1,0 +1,422 @@
+#include "korvel/serial/serial_driver.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "korvel/serial/com_spec.h"
+#include "korvel/serial/uart_registers.h"
+#include "platform/machine.h"
+
+namespace korvel {
+
+namespace {
+constexpr int16_t kIllegalFunctionCall = 5;
+constexpr int16_t kOutOfMemory = 7;
+constexpr int16_t kDeviceTimeout = 24;
+constexpr int16_t kBadFileNumber = 52;
+constexpr int16_t kBadFileMode = 54;
+constexpr int16_t kInputPastEnd = 62;
+constexpr int kMinBufferSize = 128;
+constexpr int kReceiveLoopLimit = 4096;  // a UART holds a few bytes; this only guards a fault
+constexpr double kTransmitPoll = 0.0002;
+}  // namespace
+
+SerialDriver::SerialDriver(pc::Machine& m) : m_(m), self_(std::make_shared<SerialDriver*>(this)) {}
+
+SerialDriver::~SerialDriver() {
+  self_.reset();
+  close_all();
+}
+
+void SerialDriver::select_slot(int16_t slot) {
+  error_code_ = 0;
+  if (slot < 1 || slot > 4) {
+    error_code_ = kIllegalFunctionCall;
+    return;
+  }
+  slot_ = slot;
+}
+
+bool SerialDriver::probe(uint16_t base) {
+  pc::Bus& bus = m_.bus();
+  bus.cli();
+  uint16_t lcr = uint16_t(base + uart::kLineControl);
+  uint8_t saved_lcr = bus.in(lcr);
+  bus.out(lcr, uint8_t(saved_lcr | uart::kLcrDivisorLatch));
+  uint8_t saved_divisor = bus.in(base);
+  bus.out(base, 0x30);
+  bool ok = bus.in(base) == 0x30;
+  if (ok) {
+    bus.out(lcr, uint8_t(saved_lcr & ~uart::kLcrDivisorLatch));
+    bus.in(base);
+    ok = bus.in(base) != 0x30;  // with the latch off the register must be another one
+  }
+  bus.out(lcr, uint8_t(saved_lcr | uart::kLcrDivisorLatch));
+  bus.out(base, saved_divisor);
+  bus.out(lcr, saved_lcr);
+  bus.sti();
+  return ok;
+}
+
+int SerialDriver::set_line_parameters(PortBlock& p, int32_t speed, char parity, int16_t data,
+                                      int16_t stop) {
+  if (speed == 0)
+    throw pc::RuntimeError(pc::kDivisionByZero, "COM" + std::to_string(p.port_number));
+  int32_t divisor = 115200 / speed;
+  if (data < 5 || data > 8) return kIllegalFunctionCall;
+  uint8_t bits = uint8_t(data - 5);
+  uint8_t parity_bits = 0;
+  if (parity == 'O')
+    parity_bits = uart::kLcrParityOdd;
+  else if (parity == 'E')
+    parity_bits = uart::kLcrParityEven;
+  else if (parity != 'N')
+    return kIllegalFunctionCall;
+  uint8_t stop_bits = 0;
+  if (stop == 2)
+    stop_bits = uart::kLcrTwoStopBits;
+  else if (stop != 1)
+    return kIllegalFunctionCall;
+  pc::Bus& bus = m_.bus();
+  uint8_t lcr = uint8_t(bits | parity_bits | stop_bits);
+  bus.cli();
+  bus.out(p.lcr, uint8_t(lcr | uart::kLcrDivisorLatch));
+  bus.out(p.thr, uint8_t(divisor & 0xFF));
+  bus.out(p.ier, uint8_t((divisor >> 8) & 0xFF));
+  bus.out(p.lcr, lcr);
+  bus.sti();
+  return 0;
+}
+
+void SerialDriver::open(std::string_view spec) {
+  error_code_ = 0;
+  PortBlock& p = block();
+  if (p.open_flag) {
+    error_code_ = kBadFileNumber;
+    return;
+  }
+  pc::Bus& bus = m_.bus();
+  bool allocated = false;
+  auto fail = [&](int16_t code) {
+    error_code_ = code;
+    p.open_flag = 0;
+    in_use_[size_t(slot_)] = 0;
+    if (allocated) {
+      bus.dos_free(p.buffer_segment);
+      p.buffer_segment = 0;
+    }
+  };
+  if (spec.empty()) return fail(kIllegalFunctionCall);
+
+  std::array<uint16_t, 5> bases{};
+  for (int i = 1; i <= 4; ++i) bases[size_t(i)] = bus.peekw(0x40, uint16_t((i - 1) * 2));
+  if (bases[3] == 0) bases[3] = 0x3E8;
+  if (bases[4] == 0) bases[4] = 0x2E8;
+
+  ComSpec cs;
+  cs.buffer_size = p.buffer_size;
+  cs.options = options_text_;
+  int parsed = parse_com_spec(spec, cs);
+  p.buffer_size = cs.buffer_size;
+  options_text_ = cs.options;
+  if (parsed != 0) return fail(int16_t(parsed));
+  p.port_number = cs.port_number;
+
+  uint16_t base = 0;
+  switch (cs.port_number) {
+    case 1:
+      base = bases[1];
+      p.interrupt_vector = base == 0x2F8 ? 0x0B : 0x0C;
+      break;
+    case 2:
+      base = bases[2];
+      p.interrupt_vector = 0x0B;
+      break;
+    case 3:
+      base = bases[3];
+      p.interrupt_vector = 0x0C;
+      break;
+    case 4:
+      base = bases[4];
+      p.interrupt_vector = 0x0B;
+      break;
+    default:
+      return fail(kIllegalFunctionCall);
+  }
+  uint8_t irq = uint8_t(p.interrupt_vector & 7);
+  if (irq == in_use_[1] || irq == in_use_[2]) return fail(kBadFileNumber);
+  in_use_[size_t(slot_)] = irq;
+  if (base == 0 || !probe(base)) return fail(kBadFileMode);
+
+  p.thr = p.rbr = base;
+  p.ier = uint16_t(base + uart::kInterruptEnable);
+  p.iir = uint16_t(base + uart::kInterruptId);
+  p.lcr = uint16_t(base + uart::kLineControl);
+  p.mcr = uint16_t(base + uart::kModemControl);
+  p.lsr = uint16_t(base + uart::kLineStatus);
+  p.msr = uint16_t(base + uart::kModemStatus);
+
+  // Sizes above 32767 are negative here and fall back to the smallest buffer.
+  if (p.buffer_size < kMinBufferSize) p.buffer_size = kMinBufferSize;
+  p.buffer_segment = bus.dos_alloc(uint32_t(p.buffer_size) / 16 + 1);
+  if (p.buffer_segment == 0) return fail(kOutOfMemory);
+  allocated = true;
+  p.high_water = int16_t(p.buffer_size - 64);
+  p.low_water = 32;
+
+  char mode = options_text_.empty() ? 0 : char(std::toupper(uint8_t(options_text_[0])));
+  p.handshake_mode = (mode == 'C' || mode == 'R') ? 1 : mode == 'X' ? 2 : 0;
+  p.receive_throttled = p.transmit_paused = 0;
+
+  p.saved_ier = bus.in(p.ier);
+  p.saved_lcr = bus.in(p.lcr);
+  p.saved_mcr = bus.in(p.mcr);
+
+  p.open_flag = -1;
+  flush();
+  int line = 0;
+  try {
+    line = set_line_parameters(p, cs.speed, cs.parity, cs.data_bits, cs.stop_bits);
+  } catch (...) {
+    fail(kIllegalFunctionCall);
+    throw;
+  }
+  if (line != 0) return fail(int16_t(line));
+
+  int vec = p.interrupt_vector;
+  p.saved_vector = bus.get_vector(vec);
+  p.saved_vector_offset = bus.peekw(0, uint16_t(vec * 4));
+  p.saved_vector_segment = bus.peekw(0, uint16_t(vec * 4 + 2));
+  int slot = slot_;
+  bus.set_vector(vec, [this, slot] { interrupt(slot); });
+
+  bus.cli();
+  bus.out(p.mcr, uart::kMcrDtrRtsOut2);
+  bus.in(p.lsr);
+  bus.in(p.rbr);
+  uint8_t mask = bus.in(uart::kPicMask);
+  uint8_t bit = uint8_t(1u << irq);
+  p.saved_mask_bit = mask & bit;
+  bus.out(uart::kPicMask, uint8_t(mask & ~bit));
+  bus.out(p.ier, uart::kIerReceivedData);
+  bus.sti();
+
+  std::weak_ptr<SerialDriver*> weak = self_;
+  m_.at_exit([weak] {
+    if (auto self = weak.lock()) (*self)->close_all();
+  });
+  error_code_ = 0;
+}
+
+void SerialDriver::close() {
+  error_code_ = 0;
+  PortBlock& p = block();
+  if (!p.open_flag) return;
+  pc::Bus& bus = m_.bus();
+  p.open_flag = 0;
+  in_use_[size_t(slot_)] = 0;
+  bus.dos_free(p.buffer_segment);
+  p.buffer_segment = 0;
+  bus.cli();
+  if (p.saved_mask_bit) {
+    uint16_t mask_port = p.interrupt_vector < 0x10 ? uart::kPicMask : uart::kPicSlaveMask;
+    bus.out(mask_port, uint8_t(bus.in(mask_port) | p.saved_mask_bit));
+  }
+  bus.out(p.ier, p.saved_ier);
+  bus.out(p.lcr, p.saved_lcr);
+  bus.out(p.mcr, p.saved_mcr);
+  bus.sti();
+  bus.set_vector(p.interrupt_vector, std::move(p.saved_vector));
+  p.saved_vector = nullptr;
+}
+
+void SerialDriver::close_all() {
+  int16_t current = slot_;
+  for (int16_t s = 1; s <= 4; ++s) {
+    slot_ = s;
+    close();
+  }
+  slot_ = current;
+}
+
+void SerialDriver::interrupt(int slot) {
+  pc::Bus& bus = m_.bus();
+  PortBlock& p = blocks_[size_t(slot)];
+  bus.sti();
+  if (p.open_flag) {
+    uint8_t id = bus.in(p.iir);
+    if ((id & 1) == 0 && (id & 7) == uart::kIirReceivedData) receive(p);
+  }
+  bus.cli();
+  if (p.interrupt_vector > 0x10) bus.out(uart::kPicSlaveCommand, uart::kEndOfInterrupt);
+  bus.out(uart::kPicCommand, uart::kEndOfInterrupt);
+}
+
+void SerialDriver::receive(PortBlock& p) {
+  pc::Bus& bus = m_.bus();
+  for (int guard = 0; guard < kReceiveLoopLimit && (bus.in(p.lsr) & uart::kLsrDataReady); ++guard) {
+    uint8_t b = bus.in(p.rbr);
+    if (p.handshake_mode == 2) {
+      if (b == uart::kXoff) {
+        p.transmit_paused = -1;
+        continue;
+      }
+      if (b == uart::kXon && p.transmit_paused) {
+        p.transmit_paused = 0;
+        continue;
+      }
+      p.transmit_paused = 0;
+    }
+    if (p.count >= p.buffer_size) {
+      p.overflow_flag = -1;
+    } else {
+      bus.poke(p.buffer_segment, uint16_t(p.write_index), b);
+      p.write_index = int16_t(p.write_index + 1 == p.buffer_size ? 0 : p.write_index + 1);
+      ++p.count;
+    }
+    if (p.handshake_mode != 0 && p.count > p.high_water) {
+      p.receive_throttled = -1;
+      if (p.handshake_mode == 2)
+        bus.out(p.thr, uart::kXoff);
+      else
+        bus.out(p.mcr, uint8_t(bus.in(p.mcr) & ~uart::kMcrRts));
+    }
+  }
+}
+
+void SerialDriver::resume_check(PortBlock& p) {
+  if (p.handshake_mode == 0 || !p.receive_throttled || p.count > p.low_water) return;
+  pc::Bus& bus = m_.bus();
+  if (p.handshake_mode == 1)
+    bus.out(p.mcr, uint8_t(bus.in(p.mcr) | uart::kMcrRts));
+  else
+    bus.out(p.thr, uart::kXon);
+  p.receive_throttled = 0;
+}
+
+int16_t SerialDriver::carrier() {
+  PortBlock& p = block();
+  if (!p.open_flag) {
+    error_code_ = kBadFileNumber;
+    return 0;
+  }
+  error_code_ = 0;
+  return (m_.bus().in(p.msr) & uart::kMsrCarrier) ? -1 : 0;
+}
+
+int16_t SerialDriver::empty() {
+  PortBlock& p = block();
+  if (!p.open_flag) {
+    error_code_ = kBadFileNumber;
+    return -1;
+  }
+  error_code_ = 0;
+  return p.count == 0 ? -1 : 0;
+}
+
+int16_t SerialDriver::count() {
+  PortBlock& p = block();
+  if (!p.open_flag) {
+    error_code_ = kBadFileNumber;
+    return 0;
+  }
+  error_code_ = 0;
+  return p.count;
+}
+
+std::string SerialDriver::read(int16_t n) {
+  PortBlock& p = block();
+  std::string out;
+  if (!p.open_flag) {
+    error_code_ = kBadFileNumber;
+    return out;
+  }
+  error_code_ = 0;
+  int16_t waiting = p.count;  // one consistent snapshot; the handler only adds to it
+  if (waiting == 0) {
+    error_code_ = kInputPastEnd;
+    return out;
+  }
+  if (n <= 0) return out;
+  if (n > waiting) n = waiting;
+  pc::Bus& bus = m_.bus();
+  out.resize(size_t(n));
+  size_t done = 0;
+  while (done < size_t(n)) {
+    int16_t piece = int16_t(std::min<int>(n - int(done), p.buffer_size - p.read_index));
+    for (int16_t i = 0; i < piece; ++i)
+      out[done + size_t(i)] = char(bus.peek(p.buffer_segment, uint16_t(p.read_index + i)));
+    p.read_index = int16_t(p.read_index + piece == p.buffer_size ? 0 : p.read_index + piece);
+    bus.cli();
+    p.count = int16_t(p.count - piece);
+    bus.sti();
+    done += size_t(piece);
+  }
+  resume_check(p);
+  return out;
+}
+
+void SerialDriver::flush() {
+  PortBlock& p = block();
+  if (!p.open_flag) {
+    error_code_ = kBadFileNumber;
+    return;
+  }
+  error_code_ = 0;
+  pc::Bus& bus = m_.bus();
+  bus.cli();
+  p.write_index = p.read_index = p.count = 0;
+  p.overflow_flag = 0;
+  bus.sti();
+  resume_check(p);
+}
+
+bool SerialDriver::timed_out(uint16_t start_tick) {
+  if (transmit_timeout == 0) return false;
+  int elapsed = std::abs(int(m_.bus().peekw(0x40, 0x6C)) - int(start_tick));
+  return elapsed >= transmit_timeout;
+}
+
+bool SerialDriver::wait_transmitter(PortBlock& p) {
+  pc::Bus& bus = m_.bus();
+  uint16_t start = bus.peekw(0x40, 0x6C);
+  while (!(bus.in(p.lsr) & uart::kLsrTransmitEmpty)) {
+    if (timed_out(start)) return false;
+    m_.idle(kTransmitPoll);
+  }
+  if (p.handshake_mode == 1) {
+    while (!(bus.in(p.msr) & uart::kMsrCts)) {
+      if (timed_out(start)) return false;
+      m_.idle(kTransmitPoll);
+    }
+  } else {
+    while (p.transmit_paused) {
+      if (timed_out(start)) return false;
+      m_.service();
+      if (p.transmit_paused) m_.idle(kTransmitPoll);
+    }
+  }
+  return true;
+}
+
+void SerialDriver::send(std::string_view text) {
+  PortBlock& p = block();
+  if (!p.open_flag) {
+    error_code_ = kBadFileNumber;
+    return;
+  }
+  error_code_ = 0;
+  if (text.empty()) return;
+  if (int32_t(text.size()) < transmit_position_) transmit_position_ = 1;
+  for (size_t i = size_t(transmit_position_ - 1); i < text.size(); ++i) {
+    if (!wait_transmitter(p)) {
+      error_code_ = kDeviceTimeout;
+      return;
+    }
+    m_.bus().out(p.thr, uint8_t(text[i]));
+    ++transmit_position_;
+  }
+  transmit_position_ = 1;
+}
+
+}  // namespace korvel
