@@ -1,14 +1,75 @@
 #include "platform/serial_hw.h"
 
 #include "platform/machine.h"
+#include "serial/line.h"
+#include "serial/uart.h"
 
 namespace pc {
+namespace {
 
-SerialHw::SerialHw(Machine& m, const std::array<std::string, 4>&) : m_(m) {
-  for (int i = 0; i < 4; ++i) m_.bus().pokew(0x40, uint16_t(i * 2), 0);
+constexpr uint16_t kBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr int kIrq[4] = {4, 3, 4, 3};
+
+}  // namespace
+
+SerialHw::SerialHw(Machine& m, const std::array<std::string, 4>& backends) : m_(m) {
+  for (int i = 0; i < 4; ++i) {
+    std::unique_ptr<serial::Line> line = serial::make_line(m_, backends[size_t(i)]);
+    uint16_t base = line ? kBase[i] : 0;
+    m_.bus().pokew(0x40, uint16_t(i * 2), base);
+    if (!line) continue;
+    auto& uart = uarts_[size_t(i)];
+    uart = std::make_unique<serial::Uart>(m_, std::move(line), m_.config().pacing,
+                                          [this] { irq_changed(); });
+    serial::Uart* u = uart.get();
+    m_.bus().map_ports(
+        base, uint16_t(base + 7), [u, base](uint16_t p) { return u->read(p - base); },
+        [u, base](uint16_t p, uint8_t v) { u->write(p - base, v); });
+  }
 }
-SerialHw::~SerialHw() = default;
 
-void SerialHw::catch_up() {}
+SerialHw::~SerialHw() {
+  for (int fd : watched_)
+    if (fd >= 0) m_.unwatch_fd(fd);
+}
+
+void SerialHw::irq_changed() {
+  // Ports sharing an IRQ drive one line: it is raised while any of them asks.
+  std::array<bool, 16> level{};
+  for (int i = 0; i < 4; ++i)
+    if (uarts_[size_t(i)] && uarts_[size_t(i)]->irq_out()) level[size_t(kIrq[i])] = true;
+  for (int irq : {3, 4}) {
+    if (level[size_t(irq)] == irq_level_[size_t(irq)]) continue;
+    irq_level_[size_t(irq)] = level[size_t(irq)];
+    m_.bus().set_irq(irq, level[size_t(irq)]);
+  }
+}
+
+void SerialHw::watch_lines() {
+  for (size_t i = 0; i < 4; ++i) {
+    int fd = uarts_[i] ? uarts_[i]->line().wake_fd() : -1;
+    if (fd == watched_[i]) continue;
+    if (watched_[i] >= 0) m_.unwatch_fd(watched_[i]);
+    if (fd >= 0) m_.watch_fd(fd);
+    watched_[i] = fd;
+  }
+}
+
+void SerialHw::catch_up() {
+  double now = m_.clock().now();
+  for (auto& u : uarts_)
+    if (u) u->catch_up(now);
+  watch_lines();
+}
+
+bool SerialHw::live() const {
+  for (const auto& u : uarts_)
+    if (u && u->line().live()) return true;
+  return false;
+}
+
+uint16_t SerialHw::base(int port) const {
+  return port >= 0 && port < 4 && uarts_[size_t(port)] ? kBase[port] : 0;
+}
 
 }  // namespace pc

@@ -1,24 +1,48 @@
 #pragma once
-// Four 8250/16450 UARTs at the BIOS base addresses, each wired to a line backend.
-// (Skeleton: the serial unit fills this in.)
+// Four 8250/16450 UARTs at the BIOS base addresses (COM1 3F8h IRQ 4, COM2 2F8h IRQ 3,
+// COM3 3E8h IRQ 4, COM4 2E8h IRQ 3; 0040:0000..0006 lists them, 0 for an absent port), each
+// wired to the line backend its PC_COMn names: the modem emulator, tcp:, listen:, exec:,
+// device: or none. Programs reach them only through I/O ports, the interrupt controller and
+// the interrupt vectors a program installs.
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace pc {
 
 class Machine;
+namespace serial {
+class Uart;
+}
 
 class SerialHw {
  public:
+  // Throws std::invalid_argument for an unknown backend, std::runtime_error when one cannot
+  // start (a listening port in use, an unreadable phonebook, a missing device).
   SerialHw(Machine& m, const std::array<std::string, 4>& backends);
   ~SerialHw();
-  // Called by the machine at every service point: bytes due by now reach the UARTs.
+  SerialHw(const SerialHw&) = delete;
+  SerialHw& operator=(const SerialHw&) = delete;
+
+  // Called by the machine at every service point: bytes due by now reach the UARTs, one at
+  // a time, and the interrupt handler of each runs before the next.
   void catch_up();
-  // True while some line talks to a real peer (network, program, device).
-  bool live() const { return false; }
+  // True while some line waits on a real peer (network, program, device), so idle waits must
+  // pass real time even on a virtual clock.
+  bool live() const;
+
+  // For tests: the base port of COMn (0..3), 0 when absent.
+  uint16_t base(int port) const;
 
  private:
+  void irq_changed();
+  void watch_lines();
+
   Machine& m_;
+  std::array<std::unique_ptr<serial::Uart>, 4> uarts_;
+  std::array<bool, 16> irq_level_{};
+  std::array<int, 4> watched_{-1, -1, -1, -1};
 };
 
 }  // namespace pc

@@ -1,0 +1,30 @@
+#include <stdexcept>
+
+#include "platform/machine.h"
+#include "serial/line.h"
+#include "serial/modem.h"
+#include "serial/stream_line.h"
+
+namespace pc::serial {
+
+std::unique_ptr<Line> make_line(Machine& m, const std::string& spec) {
+  auto rest = [&](const char* prefix) -> const char* {
+    size_t n = std::char_traits<char>::length(prefix);
+    return spec.compare(0, n, prefix) == 0 ? spec.c_str() + n : nullptr;
+  };
+  if (spec == "none") return nullptr;
+  if (spec == "modem") {
+    const std::string& book = m.config().phonebook;
+    return std::make_unique<Modem>(book.empty() ? Phonebook::builtin() : Phonebook::load(book),
+                                   m.config().pacing);
+  }
+  if (const char* r = rest("tcp:")) return make_tcp_line(r);
+  if (const char* r = rest("listen:")) return make_listen_line(r);
+  if (const char* r = rest("exec:")) return make_exec_line(r);
+  if (const char* r = rest("device:")) return make_device_line(r);
+  throw std::invalid_argument("serial line \"" + spec +
+                              "\": expected modem, tcp:HOST:PORT, listen:PORT, exec:COMMAND, "
+                              "device:PATH or none");
+}
+
+}  // namespace pc::serial

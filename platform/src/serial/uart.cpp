@@ -1,0 +1,311 @@
+#include "serial/uart.h"
+
+#include <algorithm>
+
+#include "platform/machine.h"
+
+namespace pc::serial {
+namespace {
+
+constexpr uint8_t kLsrDr = 0x01, kLsrOe = 0x02, kLsrPe = 0x04, kLsrFe = 0x08, kLsrBi = 0x10,
+                  kLsrThre = 0x20, kLsrTemt = 0x40;
+constexpr uint8_t kLsrErrors = kLsrOe | kLsrPe | kLsrFe | kLsrBi;
+constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x08,
+                  kMcrLoop = 0x10;
+constexpr uint8_t kIerRx = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08;
+constexpr uint8_t kLcrDlab = 0x80;
+constexpr uint32_t kClock = 115200;  // the UART's input clock divided by 16
+// With pacing off, bytes handed to the program in one catch-up before the program's own
+// loop gets its turn again.
+constexpr int kMaxBurst = 4096;
+
+}  // namespace
+
+Uart::Uart(Machine& m, std::unique_ptr<Line> line, bool pacing,
+           std::function<void()> irq_changed)
+    : m_(m), line_(std::move(line)), pacing_(pacing), irq_changed_(std::move(irq_changed)) {
+  line_->set_speed(speed());
+  line_->set_control(false, false, now());
+  update_modem_status();
+  msr_ &= 0xF0;  // no changes to report at power-on
+}
+
+double Uart::now() const { return m_.clock().now(); }
+
+uint32_t Uart::speed() const { return kClock / (divisor_ ? divisor_ : 65536u); }
+
+double Uart::byte_time() const {
+  return pacing_ ? 10.0 * (divisor_ ? divisor_ : 65536u) / double(kClock) : 0.0;
+}
+
+uint8_t Uart::interrupt_id() const {
+  if ((ier_ & kIerLine) && (lsr_ & kLsrErrors)) return 0x06;
+  if ((ier_ & kIerRx) && (lsr_ & kLsrDr)) return 0x04;
+  if ((ier_ & kIerThre) && thre_pending_) return 0x02;
+  if ((ier_ & kIerModem) && (msr_ & 0x0F)) return 0x00;
+  return 0x01;
+}
+
+void Uart::update_irq() {
+  // OUT2 gates the interrupt onto the bus; in loopback mode the outputs are disconnected.
+  bool level = interrupt_id() != 0x01 && (mcr_ & kMcrOut2) && !(mcr_ & kMcrLoop);
+  if (level == irq_out_) return;
+  irq_out_ = level;
+  if (irq_changed_) irq_changed_();
+}
+
+void Uart::update_control() {
+  bool loop = mcr_ & kMcrLoop;
+  bool dtr = !loop && (mcr_ & kMcrDtr);
+  bool rts = !loop && (mcr_ & kMcrRts);
+  if (dtr == out_dtr_ && rts == out_rts_) return;
+  out_dtr_ = dtr;
+  out_rts_ = rts;
+  line_->set_control(dtr, rts, now());
+}
+
+void Uart::update_modem_status() {
+  LineStatus in;
+  if (mcr_ & kMcrLoop) {
+    in.cts = mcr_ & kMcrRts;
+    in.dsr = mcr_ & kMcrDtr;
+    in.ri = mcr_ & kMcrOut1;
+    in.dcd = mcr_ & kMcrOut2;
+  } else {
+    in = line_->status();
+  }
+  uint8_t upper = uint8_t((in.cts ? 0x10 : 0) | (in.dsr ? 0x20 : 0) | (in.ri ? 0x40 : 0) |
+                          (in.dcd ? 0x80 : 0));
+  uint8_t changed = upper ^ (msr_ & 0xF0);
+  uint8_t delta = msr_ & 0x0F;
+  if (changed & 0x10) delta |= 0x01;
+  if (changed & 0x20) delta |= 0x02;
+  if ((changed & 0x40) && !(upper & 0x40)) delta |= 0x04;  // trailing edge of ring
+  if (changed & 0x80) delta |= 0x08;
+  msr_ = upper | delta;
+}
+
+void Uart::shift_out(uint8_t b, double start) {
+  shift_end_ = start + byte_time();
+  if (mcr_ & kMcrLoop)
+    loop_.push_back(LoopByte{b, shift_end_});
+  else
+    line_->write(b, start);
+}
+
+void Uart::step_transmitter(double t) {
+  if (!thr_full_ || t < shift_end_) return;
+  thr_full_ = false;
+  shift_out(thr_, shift_end_);
+  thre_pending_ = true;
+  update_irq();
+}
+
+bool Uart::receive_gate_open() const {
+  // A far end with hardware flow control holds its data while RTS is low.
+  return (mcr_ & kMcrLoop) || !line_->honours_rts() || (mcr_ & kMcrRts);
+}
+
+void Uart::store_received(uint8_t b) {
+  if (lsr_ & kLsrDr) lsr_ |= kLsrOe;  // the previous byte was never read: it is lost
+  rbr_ = b;
+  lsr_ |= kLsrDr;
+}
+
+uint8_t Uart::take_received() {
+  lsr_ &= uint8_t(~kLsrDr);
+  update_irq();
+  return rbr_;
+}
+
+void Uart::receive_due(double t) {
+  bool loop = mcr_ & kMcrLoop;
+  bool gate = receive_gate_open();
+  for (int burst = 0;;) {
+    bool have = gate && (loop ? !loop_.empty() : line_->available() > 0);
+    if (!have) {
+      rx_restart_ = true;
+      return;
+    }
+    if (rx_restart_) {
+      // The source was dry or held: this byte starts a new run when it is seen.
+      next_due_ = std::max(next_due_, t);
+      rx_restart_ = false;
+    }
+    if (loop) next_due_ = std::max(next_due_, loop_.front().arrival);
+    if (pacing_) {
+      if (next_due_ > t) return;
+    } else if ((lsr_ & kLsrDr) || ++burst > kMaxBurst) {
+      return;
+    }
+    uint8_t b = 0;
+    if (loop) {
+      b = loop_.front().value;
+      loop_.pop_front();
+    } else {
+      line_->read(&b, 1);
+    }
+    store_received(b);
+    next_due_ += byte_time();
+    update_irq();
+    // The handler runs now, before the next byte can arrive.
+    delivering_ = true;
+    m_.bus().deliver_interrupts();
+    delivering_ = false;
+  }
+}
+
+void Uart::catch_up(double t) {
+  line_->poll(t);
+  step_transmitter(t);
+  update_modem_status();
+  update_irq();
+  receive_due(t);
+}
+
+void Uart::advance(double seconds) {
+  if (seconds <= 0) return;
+  if (m_.clock().is_virtual())
+    m_.clock().advance_virtual(seconds);
+  else if (seconds >= 0.0005)
+    m_.idle(seconds);
+  // Shorter waits on the real clock: the program's own polling passes the time.
+}
+
+void Uart::wait_for_receiver() {
+  // The program polls the line status for received data and finds none again.
+  if (delivering_) return;
+  bool loop = mcr_ & kMcrLoop;
+  bool queued = receive_gate_open() && (loop ? !loop_.empty() : line_->available() > 0);
+  if (!queued) {
+    m_.poll_idle();
+    return;
+  }
+  if (!pacing_) return;  // the next service point hands it over
+  double t = now();
+  double due = rx_restart_ ? t : next_due_;
+  if (loop) due = std::max(due, loop_.front().arrival);
+  advance(std::min(due - t, 0.001));
+}
+
+void Uart::wait_for_transmitter() {
+  // The program polls for the transmitter to empty and finds it busy again.
+  if (delivering_) return;
+  double t = now();
+  advance(std::min(shift_end_ - t, 0.005));
+  step_transmitter(now());
+}
+
+uint8_t Uart::read(int reg) {
+  bool was_empty = polled_empty_, was_busy = polled_busy_;
+  polled_empty_ = polled_busy_ = false;
+  switch (reg & 7) {
+    case 0:
+      if (lcr_ & kLcrDlab) return uint8_t(divisor_);
+      return take_received();
+    case 1:
+      if (lcr_ & kLcrDlab) return uint8_t(divisor_ >> 8);
+      return ier_;
+    case 2: {
+      uint8_t id = interrupt_id();
+      if (id == 0x02) {  // identifying the transmitter interrupt clears it
+        thre_pending_ = false;
+        update_irq();
+      }
+      return id;
+    }
+    case 3:
+      return lcr_;
+    case 4:
+      return mcr_;
+    case 5: {
+      double t = now();
+      step_transmitter(t);
+      uint8_t v = lsr_ & uint8_t(~(kLsrThre | kLsrTemt));
+      if (!thr_full_) v |= kLsrThre;
+      if (!thr_full_ && t >= shift_end_) v |= kLsrTemt;
+      lsr_ &= uint8_t(~kLsrErrors);
+      update_irq();
+      if (!(v & kLsrDr)) {
+        if (was_empty) wait_for_receiver();
+        polled_empty_ = true;
+      }
+      if (!(v & kLsrThre)) {
+        if (was_busy) wait_for_transmitter();
+        polled_busy_ = true;
+      }
+      return v;
+    }
+    case 6: {
+      update_modem_status();
+      uint8_t v = msr_;
+      msr_ &= 0xF0;
+      update_irq();
+      return v;
+    }
+    default:
+      return scr_;
+  }
+}
+
+void Uart::write(int reg, uint8_t v) {
+  polled_empty_ = polled_busy_ = false;
+  switch (reg & 7) {
+    case 0: {
+      if (lcr_ & kLcrDlab) {
+        divisor_ = uint16_t((divisor_ & 0xFF00) | v);
+        line_->set_speed(speed());
+        return;
+      }
+      double t = now();
+      thre_pending_ = false;
+      step_transmitter(t);
+      if (!thr_full_ && t >= shift_end_) {
+        // The shift register is free: the byte moves on at once and THR is empty again.
+        shift_out(v, t);
+        thre_pending_ = true;
+      } else {
+        thr_ = v;  // a byte still waiting here is overwritten, as on the chip
+        thr_full_ = true;
+      }
+      update_irq();
+      return;
+    }
+    case 1: {
+      if (lcr_ & kLcrDlab) {
+        divisor_ = uint16_t((divisor_ & 0x00FF) | (v << 8));
+        line_->set_speed(speed());
+        return;
+      }
+      uint8_t old = ier_;
+      ier_ = v & 0x0F;
+      // Enabling the transmitter interrupt while THR is empty raises it at once.
+      if (!(old & kIerThre) && (ier_ & kIerThre) && !thr_full_) thre_pending_ = true;
+      update_irq();
+      return;
+    }
+    case 2:  // no FIFO control on the 16450
+      return;
+    case 3:
+      lcr_ = v;
+      return;
+    case 4:
+      if ((v ^ mcr_) & kMcrLoop) {  // the receiver changes its source
+        loop_.clear();
+        rx_restart_ = true;
+      }
+      mcr_ = v & 0x1F;
+      update_control();
+      update_modem_status();
+      update_irq();
+      return;
+    case 5:
+    case 6:  // factory test registers: writes do nothing here
+      return;
+    default:
+      scr_ = v;
+      return;
+  }
+}
+
+}  // namespace pc::serial

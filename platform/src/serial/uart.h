@@ -1,0 +1,82 @@
+#pragma once
+// One 8250/16450 UART: the registers a program reads and writes at base+0..7, a one-byte
+// receive register with overrun, a transmit holding register in front of the shift register,
+// interrupt identification by priority, and the modem control and status lines, joined to a
+// Line at the speed the divisor sets (10 bit times a byte).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "serial/line.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace pc::serial {
+
+class Uart {
+ public:
+  // `irq_changed` runs whenever the interrupt output (gated by OUT2) changes.
+  Uart(Machine& m, std::unique_ptr<Line> line, bool pacing, std::function<void()> irq_changed);
+
+  uint8_t read(int reg);
+  void write(int reg, uint8_t value);
+  // Time has passed: moves the transmitter on, follows the modem lines, and delivers the
+  // bytes due by now one at a time, running the interrupt handler after each.
+  void catch_up(double now);
+  // The interrupt request as it reaches the interrupt controller.
+  bool irq_out() const { return irq_out_; }
+  Line& line() { return *line_; }
+  uint32_t speed() const;
+
+ private:
+  uint8_t interrupt_id() const;
+  void update_irq();
+  void update_modem_status();
+  void update_control();
+  void step_transmitter(double now);
+  void shift_out(uint8_t b, double now);
+  void receive_due(double now);
+  bool receive_gate_open() const;
+  void advance(double seconds);
+  uint8_t take_received();
+  void store_received(uint8_t b);
+  double byte_time() const;
+  double now() const;
+  void wait_for_receiver();
+  void wait_for_transmitter();
+
+  Machine& m_;
+  std::unique_ptr<Line> line_;
+  bool pacing_;
+  std::function<void()> irq_changed_;
+
+  // Registers.
+  uint8_t rbr_ = 0, thr_ = 0, ier_ = 0, lcr_ = 0, mcr_ = 0, lsr_ = 0x60, msr_ = 0, scr_ = 0;
+  uint16_t divisor_ = 12;
+  bool thr_full_ = false;
+  bool thre_pending_ = false;  // the transmitter-empty interrupt waits to be identified
+  double shift_end_ = 0;       // when the shift register finishes its byte
+  bool irq_out_ = false;
+  bool out_dtr_ = false, out_rts_ = false;  // what the line last saw
+
+  // Receiving: when the next byte can complete; whether the source ran dry (or was held),
+  // so that the next byte starts a new run at the time it is seen.
+  double next_due_ = 0;
+  bool rx_restart_ = true;
+  struct LoopByte {
+    uint8_t value;
+    double arrival;  // when its last bit reaches the receiver
+  };
+  std::deque<LoopByte> loop_;  // bytes sent in loopback mode, on their way to the receiver
+  bool delivering_ = false;
+
+  // Polling detection: the last register access was a line status read that found the
+  // receiver empty or the transmitter busy.
+  bool polled_empty_ = false;
+  bool polled_busy_ = false;
+};
+
+}  // namespace pc::serial
