@@ -646,18 +646,20 @@ void Session::guess(std::string_view line) {
 }
 
 void Session::interject(std::string_view lines) {
+  static const std::string kTyping = colour(7, true);
   // Text for a member in the middle of typing a line goes above the line,
   // which is then written again, so the two do not run together.
   const std::string& typed = editor_.partial();
   const bool retype = line_state() && !typed.empty();
   const bool simple = typed.size() < 79 && typed.find(pxl::kIntroducer) == std::string::npos;
   if (retype && simple) {
-    emit("\r" + ansi::clear_line() + std::string(lines) + colour(7, true) + typed);
+    emit("\r\x1b[K");
   } else if (retype) {
-    emit("\r\n" + std::string(lines) + colour(7, true) + typed);
-  } else {
-    emit(std::string(lines) + colour(7, true));
+    emit("\r\n");
   }
+  emit(lines);
+  emit(kTyping);
+  if (retype) emit(typed);
 }
 
 void Session::hear(const TalkEvent& e) {
@@ -672,6 +674,15 @@ void Session::hear(const TalkEvent& e) {
       return interject(colour(3, false) + "*** " + who + " was cut off ***\r\n");
     case TalkEvent::Kind::said:
       break;
+  }
+  static const std::string kSpeaker = colour(6, true);
+  static const std::string kSaid = colour(7, false);
+  if (e.text.find(pxl::kIntroducer) == std::string_view::npos) {
+    // Plain talk, the common case: no picture commands to sort out.
+    std::string line;
+    line.reserve(kSpeaker.size() + kSaid.size() + who.size() + e.text.size() + 4);
+    line.append(kSpeaker).append(who).append(": ").append(kSaid).append(e.text).append("\r\n");
+    return interject(line);
   }
   std::string commands;
   std::string text;
@@ -688,7 +699,7 @@ void Session::hear(const TalkEvent& e) {
     graphics_shown_ = true;
   }
   if (trim(text).empty()) return;
-  interject(colour(6, true) + who + ": " + colour(7, false) + text + "\r\n");
+  interject(kSpeaker + who + ": " + kSaid + text + "\r\n");
 }
 
 void Session::notice(std::string_view text) {
