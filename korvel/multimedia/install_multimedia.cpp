@@ -1,0 +1,64 @@
+#include "korvel/multimedia/install_multimedia.h"
+
+#include <memory>
+#include <string>
+
+#include "korvel/multimedia/execute_command.h"
+#include "korvel/multimedia/graphics_cursor.h"
+#include "korvel/multimedia/offer_character.h"
+#include "korvel/multimedia/opening_pictures.h"
+#include "korvel/multimedia/record_command.h"
+#include "korvel/multimedia/redraw_picture.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr uint8_t kEndKey = 79;
+constexpr uint8_t kCtrlEndKey = 117;
+
+}  // namespace
+
+void run_framed_command(Media& md, std::string_view body) {
+  record_command(md.t.picture_list, body);
+  execute_command(md, body);
+}
+
+void pxl_framing(Media& md, char c) {
+  if (offer_character(md.t.state, c) != Offer::completed) return;
+  // The collector may start a new command while this one runs (a redraw reads no stream,
+  // but a voice clip does), so the body is taken out first.
+  std::string body = md.t.state.pxl_collector.body;
+  run_framed_command(md, body);
+}
+
+MultimediaModule* find_multimedia(Terminal& t) {
+  for (auto& m : t.modules)
+    if (auto* mm = dynamic_cast<MultimediaModule*>(m.get())) return mm;
+  return nullptr;
+}
+
+MultimediaModule& install_multimedia(Terminal& t) {
+  auto owned = std::make_unique<MultimediaModule>(t.m);
+  MultimediaModule* mm = owned.get();
+  t.modules.push_back(std::move(owned));
+
+  t.hooks.pxl_framing = [mm](Terminal& t, uint8_t c) {
+    Media md = mm->media(t);
+    pxl_framing(md, char(c));
+  };
+  t.hooks.graphics_cursor_tick = [](Terminal& t, bool from_key) {
+    graphics_cursor_tick(t, from_key);
+  };
+  t.hooks.graphics_cursor_restore = [](Terminal& t) { graphics_cursor_restore(t); };
+  t.hooks.graphics_cursor_redraw = [](Terminal& t) { graphics_cursor_redraw(t); };
+  t.hooks.opening_pictures = [](Terminal& t) { show_opening_pictures(t); };
+  t.commands[kEndKey] = [mm](Terminal& t) {
+    Media md = mm->media(t);
+    redraw_picture(md);
+  };
+  t.commands[kCtrlEndKey] = [](Terminal& t) { clear_picture(t); };
+  return *mm;
+}
+
+}  // namespace korvel
