@@ -1,22 +1,124 @@
 #include "platform/sound.h"
 
+#include <algorithm>
+
+#include "music.h"
 #include "platform/machine.h"
+#include "sound_device.h"
 
 namespace pc {
+namespace {
 
-Sound::Sound(Machine& m, bool device_on) : m_(m), device_on_(device_on) {}
+constexpr double kMinFreq = 37, kMaxFreq = 32767;
+constexpr double kMaxTicks = 65535;
+// Notes waiting in the background queue; a longer string waits for room, as on the PC.
+constexpr size_t kQueueRoom = 4096;
+
+void check_freq(double freq) {
+  if (!(freq >= kMinFreq && freq <= kMaxFreq)) throw RuntimeError(kIllegalFunctionCall, "freq");
+}
+
+}  // namespace
+
+Sound::Sound(Machine& m, bool device_on)
+    : m_(m), device_on_(device_on), music_(std::make_unique<MusicState>()) {}
+
 Sound::~Sound() = default;
+
+SoundDevice* Sound::device() {
+  // The device opens on the first sound, so programs that never sound never open one.
+  if (device_on_ && !device_tried_) {
+    device_tried_ = true;
+    device_ = open_sdl_sound();
+  }
+  return device_.get();
+}
+
+void Sound::wait_until(double t) {
+  Clock& c = m_.clock();
+  for (;;) {
+    m_.service();
+    double left = t - c.now();
+    if (left <= 0) return;
+    m_.idle(std::min(left, 0.001));
+  }
+}
 
 void Sound::beep() {
   tone(800, 0.25 * kTickHz);
 }
 
 void Sound::tone(double freq, double ticks) {
-  double ms = ticks / kTickHz * 1000.0;
-  m_.capture().sound("tone", freq, ms, m_.clock().now());
-  m_.clock().delay_ms(int(ms + 0.5));
+  check_freq(freq);
+  if (!(ticks >= 0 && ticks <= kMaxTicks)) throw RuntimeError(kIllegalFunctionCall, "ticks");
+  if (tone_on_) tone_off();
+  double seconds = ticks / kTickHz;
+  if (seconds <= 0) return;
+  double start = m_.clock().now();
+  m_.capture().sound("tone", freq, seconds * 1000.0, start);
+  if (SoundDevice* d = device()) d->set_tone(freq, seconds);
+  wait_until(start + seconds);
 }
 
-void Sound::catch_up() {}
+void Sound::tone_on(double freq) {
+  check_freq(freq);
+  if (tone_on_) tone_off();
+  tone_on_ = true;
+  tone_freq_ = freq;
+  tone_since_ = m_.clock().now();
+  if (SoundDevice* d = device()) d->set_tone(freq, -1);
+}
+
+void Sound::tone_off() {
+  if (!tone_on_) return;
+  tone_on_ = false;
+  // The length is known only now; the line carries the time the tone started.
+  m_.capture().sound("tone", tone_freq_, (m_.clock().now() - tone_since_) * 1000.0, tone_since_);
+  if (SoundDevice* d = device()) d->set_tone(0, -1);
+}
+
+void Sound::play(std::string_view music) {
+  MusicState st = *music_;
+  auto notes = parse_music(music, st);
+  if (!notes) throw RuntimeError(kIllegalFunctionCall, "music string");
+  *music_ = st;
+  for (const MusicNote& n : *notes) {
+    while (queue_.size() >= kQueueRoom) wait_until(queue_.front().end);
+    double now = m_.clock().now();
+    double start = std::max(now, queue_end_);
+    double end = start + n.sound_s + n.silence_s;
+    queue_.push_back({start, end, n.freq, n.sound_s, false});
+    queue_end_ = end;
+    if (SoundDevice* d = device()) {
+      d->queue_music(n.freq, n.sound_s);
+      if (n.silence_s > 0) d->queue_music(0, n.silence_s);
+    }
+  }
+  catch_up();
+  if (!st.background && !queue_.empty()) wait_until(queue_end_);
+}
+
+int Sound::notes_waiting() const {
+  return int(queue_.size());
+}
+
+void Sound::stop_music() {
+  queue_.clear();
+  queue_end_ = 0;
+  if (device_) device_->clear_music();
+}
+
+void Sound::catch_up() {
+  double now = m_.clock().now();
+  while (!queue_.empty() && queue_.front().start <= now) {
+    Queued& q = queue_.front();
+    if (!q.logged) {
+      q.logged = true;
+      m_.capture().sound("note", q.freq, q.sound_s * 1000.0, q.start);
+    }
+    if (q.end > now) break;
+    queue_.pop_front();
+  }
+}
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "platform/video.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr uint8_t kDefaultPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 constexpr int kTextBytes = 0x8000;
+// The renderer stores two pixels with one 64-bit write, lowest half first.
+static_assert(std::endian::native == std::endian::little);
 
 uint32_t rgb6(int r, int g, int b) {
   auto c = [](int v) { return uint32_t((v * 255 + 31) / 63); };
@@ -29,8 +32,12 @@ uint32_t Video::ega_rgb(uint8_t v) {
 }
 
 Video::Video(Machine& m, Adapter adapter, const Fonts& fonts)
-    : m_(m), adapter_(adapter), fonts_(fonts), text_(kTextBytes, 0) {
-  for (auto& p : planes_) p.assign(kPlaneSize, 0);
+    : m_(m),
+      adapter_(adapter),
+      fonts_(fonts),
+      text_(kTextBytes, 0),
+      vram_(kPlaneBytes, 0),
+      vga_(m, *this) {
   grid_.assign(80 * 60, ' ');
   for (int i = 0; i < 64; ++i) {
     uint32_t c = ega_rgb(uint8_t(i));
@@ -45,6 +52,13 @@ Video::Video(Machine& m, Adapter adapter, const Fonts& fonts)
         text_[(a - 0xB8000) & (kTextBytes - 1)] = v;
         ++generation_;
       });
+  // The graphics window at A000:0000 goes through the register model.
+  m_.bus().map_memory(
+      0xA0000, 0xAFFFF, [this](uint32_t a) { return vga_.read(uint16_t(a - 0xA0000)); },
+      [this](uint32_t a, uint8_t v) { vga_.write(uint16_t(a - 0xA0000), v); });
+  m_.bus().map_ports(
+      0x3C0, 0x3DF, [this](uint16_t p) { return vga_.in(p); },
+      [this](uint16_t p, uint8_t v) { vga_.out(p, v); });
   set_mode(3, 25);
 }
 
@@ -62,10 +76,13 @@ void Video::set_mode(int mode, int text_rows) {
     text_[i] = ' ';
     text_[i + 1] = 0x07;
   }
-  for (auto& p : planes_) std::fill(p.begin(), p.end(), uint8_t(0));
+  std::fill(vram_.begin(), vram_.end(), 0u);
   std::fill(grid_.begin(), grid_.end(), uint8_t(' '));
   std::memcpy(palette_.data(), kDefaultPalette, 16);
   display_start_ = 0;
+  display_base_ = 0;
+  vga_.reset();
+  ++mode_serial_;
   cur_row_ = cur_col_ = 0;
   cursor_on_ = mode == 3;
   screen_on_ = true;
@@ -96,6 +113,66 @@ int Video::cell_height() const {
   return 14;
 }
 
+void Video::set_cursor(int row, int col) {
+  if (row == cur_row_ && col == cur_col_) return;
+  cur_row_ = row;
+  cur_col_ = col;
+  ++generation_;
+}
+
+void Video::show_cursor(bool on) {
+  if (on != cursor_on_) ++generation_;
+  cursor_on_ = on;
+}
+
+void Video::set_blink(bool on) {
+  if (on != blink_) ++generation_;
+  blink_ = on;
+}
+
+void Video::set_screen_enabled(bool on) {
+  if (on != screen_on_) ++generation_;
+  screen_on_ = on;
+}
+
+uint8_t Video::plane_byte(int plane, uint32_t offset) const {
+  return uint8_t(vram_[offset % kPlaneBytes] >> (8 * (plane & 3)));
+}
+
+uint32_t Video::page_offset(int page) const {
+  if (page <= 0 || !graphics()) return 0;
+  return mode_ == 0x10 ? 0x8000 : kPlaneSize;
+}
+
+void Video::set_display_start(uint16_t offset) {
+  if (offset != display_start_) ++generation_;
+  display_start_ = offset;
+}
+
+void Video::set_display_page(int page) {
+  uint32_t off = page_offset(page);
+  uint32_t base = off >= uint32_t(kPlaneSize) ? off : 0;
+  set_display_start(uint16_t(off - base));
+  if (base != display_base_) ++generation_;
+  display_base_ = base;
+}
+
+int Video::display_page() const {
+  if (display_base_ != 0) return 1;
+  return mode_ == 0x10 && display_start_ == 0x8000 ? 1 : 0;
+}
+
+uint32_t Video::row_offset(int y) const {
+  return display_base_ + ((display_start_ + uint32_t(y) * 80) & (kPlaneSize - 1));
+}
+
+void Video::set_palette(int index, uint8_t value) {
+  value &= 0x3F;
+  if (palette_[index & 15] == value) return;
+  palette_[index & 15] = value;
+  ++generation_;
+}
+
 void Video::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
   dac_[index & 255] = {uint8_t(r & 63), uint8_t(g & 63), uint8_t(b & 63)};
   ++generation_;
@@ -108,9 +185,10 @@ uint32_t Video::colour_rgb(int index) const {
 
 int Video::pixel_at(int x, int y) const {
   if (x < 0 || y < 0 || x >= 640 || y >= height()) return 0;
-  size_t off = (display_start_ + size_t(y) * 80 + size_t(x) / 8) & (kPlaneSize - 1);
+  uint32_t w = vram_[display_base_ +
+                     ((display_start_ + uint32_t(y) * 80 + uint32_t(x) / 8) & (kPlaneSize - 1))];
   int bit = 7 - (x & 7), c = 0;
-  for (int p = 0; p < 4; ++p) c |= ((planes_[p][off] >> bit) & 1) << p;
+  for (int p = 0; p < 4; ++p) c |= ((w >> (8 * p + bit)) & 1) << p;
   return c;
 }
 
@@ -119,16 +197,16 @@ void Video::draw_cell(int row, int col, uint8_t ch, int fg, int bg) {
   grid_[size_t(row) * 80 + size_t(col)] = ch;
   const Font& f = fonts_.get(cell_height());
   int h = cell_height();
+  uint32_t fgw = 0, bgw = 0;
+  for (int p = 0; p < 4; ++p) {
+    if ((fg >> p) & 1) fgw |= 0xFFu << (8 * p);
+    if ((bg >> p) & 1) bgw |= 0xFFu << (8 * p);
+  }
   for (int y = 0; y < h; ++y) {
     int py = row * h + y;
     if (py >= height()) break;
-    size_t off = (display_start_ + size_t(py) * 80 + size_t(col)) & (kPlaneSize - 1);
-    uint8_t bits = f.rows[ch][y];
-    for (int p = 0; p < 4; ++p) {
-      uint8_t fgp = (fg >> p) & 1 ? 0xFF : 0x00;
-      uint8_t bgp = (bg >> p) & 1 ? 0xFF : 0x00;
-      planes_[p][off] = uint8_t((bits & fgp) | (~bits & bgp));
-    }
+    uint32_t bits = f.rows[ch][y] * 0x01010101u;
+    vram_[row_offset(py) + uint32_t(col)] = (bits & fgw) | (~bits & bgw);
   }
   ++generation_;
 }
@@ -140,19 +218,19 @@ void Video::scroll_cells(int top, int bottom, int lines, int bg) {
   int h = cell_height();
   int rows = bottom - top + 1;
   if (lines > rows) lines = rows;
+  uint32_t bgw = 0;
+  for (int p = 0; p < 4; ++p)
+    if ((bg >> p) & 1) bgw |= 0xFFu << (8 * p);
   for (int r = top; r <= bottom; ++r) {
     int src = r + lines;
     for (int y = 0; y < h; ++y) {
       int dy = r * h + y;
       if (dy >= height()) continue;
-      size_t doff = (display_start_ + size_t(dy) * 80) & (kPlaneSize - 1);
-      for (int p = 0; p < 4; ++p) {
-        if (src <= bottom && src * h + y < height()) {
-          size_t soff = (display_start_ + size_t(src * h + y) * 80) & (kPlaneSize - 1);
-          std::memmove(&planes_[p][doff], &planes_[p][soff], 80);
-        } else {
-          std::memset(&planes_[p][doff], (bg >> p) & 1 ? 0xFF : 0x00, 80);
-        }
+      uint32_t* dst = &vram_[row_offset(dy)];
+      if (src <= bottom && src * h + y < height()) {
+        std::memmove(dst, &vram_[row_offset(src * h + y)], 80 * sizeof(uint32_t));
+      } else {
+        std::fill_n(dst, 80, bgw);
       }
     }
     for (int c = 0; c < 80; ++c)
@@ -212,7 +290,8 @@ void Video::render_text(Frame& out, bool blink_visible) const {
 void Video::render_planar(Frame& out) const {
   uint32_t rgb[16];
   for (int i = 0; i < 16; ++i) rgb[i] = colour_rgb(i);
-  // Spread table: for a plane byte, the 8 pixels' bit for that plane, one per output nibble.
+  // Spread table: for a plane byte, the 8 pixels' bit for that plane, one per output nibble
+  // (pixel 0, the byte's bit 7, in the lowest nibble).
   static const auto kSpread = [] {
     std::array<uint32_t, 256> t{};
     for (int b = 0; b < 256; ++b)
@@ -220,14 +299,20 @@ void Video::render_planar(Frame& out) const {
         if (b & (0x80 >> x)) t[b] |= 1u << (x * 4);
     return t;
   }();
+  // Colours of two neighbouring pixels at once, indexed by their two nibbles.
+  std::array<uint64_t, 256> pair;
+  for (int i = 0; i < 256; ++i) pair[i] = rgb[i & 15] | (uint64_t(rgb[i >> 4]) << 32);
   for (int y = 0; y < out.height; ++y) {
     uint32_t* dst = &out.pixels[size_t(y) * out.width];
-    size_t row = display_start_ + size_t(y) * 80;
+    uint32_t row = display_base_ + ((display_start_ + uint32_t(y) * 80) & (kPlaneSize - 1));
     for (int xb = 0; xb < 80; ++xb) {
-      size_t off = (row + size_t(xb)) & (kPlaneSize - 1);
-      uint32_t nib = kSpread[planes_[0][off]] | (kSpread[planes_[1][off]] << 1) |
-                     (kSpread[planes_[2][off]] << 2) | (kSpread[planes_[3][off]] << 3);
-      for (int x = 0; x < 8; ++x) dst[xb * 8 + x] = rgb[(nib >> (x * 4)) & 15];
+      uint32_t w = vram_[display_base_ + ((row - display_base_ + uint32_t(xb)) & (kPlaneSize - 1))];
+      uint32_t nib = kSpread[w & 0xFF] | (kSpread[(w >> 8) & 0xFF] << 1) |
+                     (kSpread[(w >> 16) & 0xFF] << 2) | (kSpread[w >> 24] << 3);
+      for (int x = 0; x < 4; ++x) {
+        uint64_t two = pair[(nib >> (x * 8)) & 0xFF];
+        std::memcpy(dst + xb * 8 + x * 2, &two, sizeof two);
+      }
     }
   }
 }

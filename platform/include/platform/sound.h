@@ -1,10 +1,18 @@
 #pragma once
-// PC speaker: tones, the beep, and the background music player of the music-string language.
-// (Skeleton: the sound unit fills this in.)
+// PC speaker: tones, the beep, and the music player of the music-string language. Music
+// started in the background plays from a queue on the machine's clock while the program
+// goes on; a tone that comes meanwhile sounds at once over the music (the two are mixed),
+// and the music keeps its timing. Every tone and note is logged to the capture (sound.log)
+// when it starts; without an audio device everything is timed and logged the same way.
+#include <deque>
+#include <memory>
+#include <string_view>
 
 namespace pc {
 
 class Machine;
+class SoundDevice;
+struct MusicState;
 
 class Sound {
  public:
@@ -12,14 +20,39 @@ class Sound {
   ~Sound();
   // The BASIC BEEP: 800 Hz for a quarter second (blocking).
   void beep();
-  // Speaker tone at `freq` Hz for `ticks` clock ticks (18.2 a second); blocks until done.
+  // Speaker tone at `freq` Hz (37..32767) for `ticks` clock ticks (0..65535, 18.2 a
+  // second); blocks until done. Other values raise error 5.
   void tone(double freq, double ticks);
+  // Speaker on at `freq` Hz (37..32767) until tone_off.
+  void tone_on(double freq);
+  void tone_off();
+  // Plays a music string. After MB it returns at once and the notes play in the
+  // background; otherwise it returns when they (and any queued before) have played.
+  // A string that cannot be played raises error 5 before any of it sounds.
+  void play(std::string_view music);
+  int notes_waiting() const;  // queued notes not yet finished
+  void stop_music();          // drops the notes still queued
   // Called by the machine at every service point.
   void catch_up();
 
  private:
+  struct Queued {
+    double start, end;  // clock seconds
+    double freq, sound_s;
+    bool logged;
+  };
+  SoundDevice* device();
+  void wait_until(double t);
+
   Machine& m_;
   bool device_on_;
+  bool device_tried_ = false;
+  std::unique_ptr<SoundDevice> device_;
+  std::unique_ptr<MusicState> music_;
+  std::deque<Queued> queue_;
+  double queue_end_ = 0;
+  double tone_freq_ = 0, tone_since_ = 0;
+  bool tone_on_ = false;
 };
 
 }  // namespace pc

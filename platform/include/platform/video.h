@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/config.h"
+#include "platform/vga.h"
 
 namespace pc {
 
@@ -19,7 +20,9 @@ struct Frame {
 
 class Video {
  public:
-  static constexpr int kPlaneSize = 0x10000;  // 64 KiB per plane
+  static constexpr int kPlaneSize = 0x10000;  // bytes of each plane the CPU window reaches
+  // Each plane holds the CPU window and, behind it, the hidden page of the 640x480 mode.
+  static constexpr uint32_t kPlaneBytes = 0x20000;
 
   Video(Machine& m, Adapter adapter, const Fonts& fonts);
 
@@ -31,6 +34,8 @@ class Video {
   int mode() const { return mode_; }
   bool graphics() const { return mode_ != 3; }
   Adapter adapter() const { return adapter_; }
+  // Counts mode sets, so that users of the planes notice a new mode.
+  uint32_t mode_serial() const { return mode_serial_; }
   int width() const;  // pixels of the displayed image
   int height() const;
   int text_rows() const { return text_rows_; }
@@ -42,28 +47,35 @@ class Video {
   uint8_t* text_memory() { return text_.data(); }
   const uint8_t* text_memory() const { return text_.data(); }
   uint16_t text_segment() const { return 0xB800; }
-  void set_cursor(int row, int col) {
-    cur_row_ = row;
-    cur_col_ = col;
-  }  // 0-based
+  void set_cursor(int row, int col);  // 0-based
   int cursor_row() const { return cur_row_; }
   int cursor_col() const { return cur_col_; }
-  void show_cursor(bool on) { cursor_on_ = on; }
+  void show_cursor(bool on);
   bool cursor_shown() const { return cursor_on_; }
-  void set_blink(bool on) { blink_ = on; }  // attribute bit 7: blink (on) or bright background
+  void set_blink(bool on);  // attribute bit 7: blink (on) or bright background
 
-  // --- Graphics: four planes, latches and registers are modelled by the graphics unit.
-  uint8_t* plane(int p) { return planes_[p].data(); }
-  const uint8_t* plane(int p) const { return planes_[p].data(); }
+  // --- Graphics memory: byte p of vram()[offset] is plane p's byte at that offset
+  // (kPlaneBytes entries). The register model reaches offsets 0..FFFFh.
+  uint32_t* vram() { return vram_.data(); }
+  const uint32_t* vram() const { return vram_.data(); }
+  uint8_t plane_byte(int plane, uint32_t offset) const;
+  Vga& vga() { return vga_; }
+  // Pages of the mode: page 1 is at 8000h in 640x350 and the hidden page in 640x480.
+  int pages() const { return graphics() ? 2 : 1; }
+  uint32_t page_offset(int page) const;
   // Displayed page start (CRT start address, bytes into each plane).
-  void set_display_start(uint16_t offset) { display_start_ = offset; }
+  void set_display_start(uint16_t offset);
   uint16_t display_start() const { return display_start_; }
+  void set_display_page(int page);
+  int display_page() const;
+  uint32_t display_offset() const { return display_base_ + display_start_; }
   // Attribute controller palette register (index 0..15) and the VGA DAC (index 0..255,
   // 6 bits per channel). In the EGA the palette value is the 6-bit colour itself.
-  void set_palette(int index, uint8_t value) { palette_[index & 15] = value & 0x3F; }
+  void set_palette(int index, uint8_t value);
   uint8_t palette(int index) const { return palette_[index & 15]; }
   void set_dac(int index, uint8_t r, uint8_t g, uint8_t b);
-  void set_screen_enabled(bool on) { screen_on_ = on; }
+  std::array<uint8_t, 3> dac(int index) const { return dac_[index & 255]; }
+  void set_screen_enabled(bool on);
   // Colour of a pixel (0..15) read straight from the planes of the displayed page.
   int pixel_at(int x, int y) const;
 
@@ -87,20 +99,24 @@ class Video {
   void render_text(Frame& out, bool blink_visible) const;
   void render_planar(Frame& out) const;
   uint32_t colour_rgb(int index) const;
+  uint32_t row_offset(int y) const;  // plane offset of row y of the displayed page
 
   Machine& m_;
   Adapter adapter_;
   const Fonts& fonts_;
   int mode_ = 3;
   int text_rows_ = 25;
+  uint32_t mode_serial_ = 0;
   std::vector<uint8_t> text_;
-  std::array<std::vector<uint8_t>, 4> planes_;
+  std::vector<uint32_t> vram_;
+  Vga vga_;
   std::vector<uint8_t> grid_;  // graphics text grid characters, 80 x rows
   int cur_row_ = 0, cur_col_ = 0;
   bool cursor_on_ = true;
   bool blink_ = true;
   bool screen_on_ = true;
   uint16_t display_start_ = 0;
+  uint32_t display_base_ = 0;  // 0, or the hidden page of 640x480 when it is shown
   std::array<uint8_t, 16> palette_{};
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   uint64_t generation_ = 0;

@@ -1,0 +1,107 @@
+// The speaker on a virtual clock: blocking tones, background music timed from its queue,
+// tones during music, refused arguments, and what sound.log records.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine.h"
+
+namespace {
+
+struct SoundTest : ::testing::Test {
+  std::string dir = [] {
+    char d[] = "/tmp/sound_test_XXXXXX";
+    return std::string(mkdtemp(d));
+  }();
+  std::unique_ptr<pc::Machine> m = [this] {
+    pc::Config c;
+    c.sound = false;
+    c.virtual_clock = true;
+    c.capture_dir = dir;
+    return std::make_unique<pc::Machine>(c);
+  }();
+  pc::Sound& s = m->sound();
+
+  std::string log() const {
+    std::ifstream in(dir + "/sound.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  double now() const { return m->clock().now(); }
+};
+
+TEST_F(SoundTest, ToneBlocksForItsTicksAndIsLoggedWhenItStarts) {
+  m->clock().delay_ms(250);
+  s.tone(440, pc::kTickHz);  // one second
+  EXPECT_NEAR(now(), 1.25, 0.002);
+  s.beep();
+  EXPECT_NEAR(now(), 1.5, 0.002);
+  s.tone(1000, 0);  // nothing to sound
+  EXPECT_EQ(log(), "0.250 tone 440 1000\n1.250 tone 800 250\n");
+}
+
+TEST_F(SoundTest, BackgroundMusicReturnsAtOnceAndPlaysOnTheClock) {
+  s.play("MB T120 L4 CDE");
+  EXPECT_EQ(now(), 0.0);
+  EXPECT_EQ(s.notes_waiting(), 3);
+  m->clock().delay_ms(1600);
+  EXPECT_EQ(s.notes_waiting(), 0);
+  EXPECT_EQ(log(),
+            "0.000 note 523 438\n"
+            "0.500 note 587 438\n"
+            "1.000 note 659 438\n");
+}
+
+TEST_F(SoundTest, ForegroundMusicWaitsForEverythingQueued) {
+  s.play("MB T120 O3 L4 C P4");
+  s.play("MF T240 L4 A");  // queued behind the first string, then waited for
+  EXPECT_NEAR(now(), 1.25, 0.002);
+  EXPECT_EQ(log(),
+            "0.000 note 262 438\n"
+            "0.500 note 0 500\n"
+            "1.000 note 440 219\n");
+}
+
+TEST_F(SoundTest, ATonePlaysAtOnceOverBackgroundMusic) {
+  s.play("MB T120 L4 ML CC");
+  m->clock().delay_ms(100);
+  s.tone(1000, 1);
+  EXPECT_NEAR(now(), 0.155, 0.002);
+  m->clock().delay_ms(1000);
+  EXPECT_EQ(log(),
+            "0.000 note 523 500\n"
+            "0.100 tone 1000 55\n"
+            "0.500 note 523 500\n");
+}
+
+TEST_F(SoundTest, ToneOnAndOffLogsTheLengthItSounded) {
+  s.tone_on(440);
+  m->clock().delay_ms(18 * 54);
+  s.tone_off();
+  s.tone_off();  // already off
+  EXPECT_EQ(log(), "0.000 tone 440 972\n");
+}
+
+TEST_F(SoundTest, RefusedArgumentsRaiseErrorFiveAndSoundNothing) {
+  auto code = [](auto fn) {
+    try {
+      fn();
+    } catch (const pc::RuntimeError& e) {
+      return e.code();
+    }
+    return 0;
+  };
+  EXPECT_EQ(code([&] { s.play("MB CDE X"); }), pc::kIllegalFunctionCall);
+  EXPECT_EQ(code([&] { s.play("MB L999999999999 C"); }), pc::kIllegalFunctionCall);
+  EXPECT_EQ(code([&] { s.tone(36, 1); }), pc::kIllegalFunctionCall);
+  EXPECT_EQ(code([&] { s.tone(440, -1); }), pc::kIllegalFunctionCall);
+  EXPECT_EQ(code([&] { s.tone(440, 1e9); }), pc::kIllegalFunctionCall);
+  EXPECT_EQ(code([&] { s.tone_on(0); }), pc::kIllegalFunctionCall);
+  EXPECT_EQ(s.notes_waiting(), 0);
+  m->clock().delay_ms(100);
+  EXPECT_EQ(log(), "");
+}
+
+}  // namespace
