@@ -1,0 +1,342 @@
+// The Hayes modem emulator: its command language and result codes on their own, the
+// phonebook and the telnet decoder, then calls over loopback TCP through the UART.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "serial/modem.h"
+#include "serial/phonebook.h"
+#include "serial/telnet.h"
+#include "serial_support.h"
+
+namespace {
+
+using pc::serial::Modem;
+using pc::serial::Phonebook;
+using serial_test::machine;
+using serial_test::Peer;
+using serial_test::Port;
+using serial_test::read_until;
+using serial_test::run_for;
+using serial_test::wait_closed;
+using serial_test::write_all;
+
+std::string say(Modem& m, const std::string& text, double t = 0) {
+  for (char c : text) m.write(uint8_t(c), t);
+  m.poll(t);
+  std::string out;
+  uint8_t buf[256];
+  while (size_t n = m.read(buf, sizeof buf)) out.append(reinterpret_cast<char*>(buf), n);
+  return out;
+}
+
+TEST(SerialModem, CommandsAndResultCodes) {
+  struct Step {
+    std::string in, out;
+  };
+  const std::string ok = "\r\nOK\r\n", error = "\r\nERROR\r\n";
+  const std::vector<std::vector<Step>> sessions = {
+      {{"AT\r", "AT\r" + ok}, {"at\r", "at\r" + ok}, {"junk\r", "junk\r"}},
+      // Echo off, digits, quiet, and ATZ back to the factory settings.
+      {{"ATE0\r", "ATE0\r" + ok},
+       {"AT\r", ok},
+       {"ATV0\r", "0\r"},
+       {"ATDT555-9999\r", "8\r"},
+       {"ATQ1\r", ""},
+       {"AT\r", ""},
+       {"ATZ\r", ok},
+       {"AT\r", "AT\r" + ok}},
+      // S-registers and their queries.
+      {{"ATE0S0?S2?S7?S12?\r", "ATE0S0?S2?S7?S12?\r\r\n000\r\n\r\n043\r\n\r\n050\r\n\r\n050\r\n" + ok},
+       {"ATS0=2S7=30S12=25\r", ok},
+       {"ATS0?S7?S12?\r", "\r\n002\r\n\r\n030\r\n\r\n025\r\n" + ok},
+       {"ATS7?\r", "\r\n030\r\n" + ok},
+       {"ATS256=1\r", error},
+       {"ATS7=300\r", error}},
+      // Unknown commands are accepted; bad values of known ones are not.
+      {{"ATE0B0L2M1&W&V%C1\\N3I4+FCLASS=0\r", "ATE0B0L2M1&W&V%C1\\N3I4+FCLASS=0\r" + ok},
+       {"ATE2\r", error},
+       {"AT&D4\r", error},
+       {"AT&C1&D2\r", ok},
+       {"AT" + std::string(300, 'X') + "\r", error}},
+      // Calls that cannot happen without a far end.
+      {{"ATE0\r", "ATE0\r" + ok},
+       {"ATDT555-9999\r", "\r\nNO ANSWER\r\n"},
+       {"ATD\r", "\r\nNO CARRIER\r\n"},
+       {"ATO\r", "\r\nNO CARRIER\r\n"},
+       {"ATA\r", "\r\nNO CARRIER\r\n"},
+       {"ATH\r", ok},
+       {"ATDT555-0124;\r", ok},
+       {"ATDTbad host!\r", error},
+       {"ATX0DT555-9999\r", "\r\nNO ANSWER\r\n"}},
+      // A/ repeats the last line; backspace edits the line being typed.
+      {{"ATE0S7=33\r", "ATE0S7=33\r" + ok},
+       {"A/", "\r\nOK\r\n"},
+       {"ATS7=49\b5\r", ok}, {"ATS7?\r", "\r\n045\r\n" + ok}},
+  };
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    Modem m(Phonebook::builtin(), false);
+    for (const Step& s : sessions[i]) EXPECT_EQ(say(m, s.in), s.out) << "session " << i << ": " << s.in;
+  }
+}
+
+TEST(SerialModem, PhonebookMatchesDigitsOnly) {
+  Phonebook b = Phonebook::builtin();
+  struct Case {
+    const char* dialled;
+    uint32_t speed;  // 0: no entry
+  };
+  for (Case c : {Case{"555-0112", 1200}, Case{"555 0124", 2400}, Case{"(617) 555-0196", 9600},
+                 Case{"1-617-555-0124", 2400}, Case{"1 617 555 0112", 1200},
+                 Case{"5550196", 9600}, Case{"555-0125", 0}, Case{"617-555-012", 0},
+                 Case{"127.0.0.1:6401", 0}}) {
+    SCOPED_TRACE(c.dialled);
+    auto e = b.find(c.dialled);
+    ASSERT_EQ(e.has_value(), c.speed != 0);
+    if (!e) continue;
+    EXPECT_EQ(e->speed, c.speed);
+    EXPECT_EQ(e->host, "127.0.0.1");
+    EXPECT_EQ(e->port, 6401);
+    EXPECT_FALSE(e->telnet);
+  }
+
+  Phonebook f = Phonebook::parse(
+      "# the club\n\n555 1234  bbs.example.org:2323 telnet 9600\r\n1-800-555-0000 [::1]:23\n");
+  ASSERT_EQ(f.entries().size(), 2u);
+  auto e = f.find("555-1234");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->host, "bbs.example.org");
+  EXPECT_EQ(e->port, 2323);
+  EXPECT_TRUE(e->telnet);
+  EXPECT_EQ(e->speed, 9600u);
+  EXPECT_EQ(f.find("18005550000")->host, "::1");
+  EXPECT_FALSE(f.find("555-0124"));  // a file replaces the built-in numbers
+
+  for (const char* bad : {"host:23\n", "5551234\n", "555 host:99999\n", "555 host:23 fast\n"})
+    EXPECT_THROW(Phonebook::parse(bad), std::runtime_error) << bad;
+}
+
+TEST(SerialModem, TelnetDecoderStripsAndAnswersAcrossChunks) {
+  pc::serial::Telnet t;
+  std::vector<uint8_t> data, reply;
+  const uint8_t stream[] = {'a', 255, 255, 'b', 255, 253, 24, 255, 251, 1, 255, 253, 77,
+                            255, 250, 24, 1, 255, 240, 'c', 255, 253, 24};
+  for (uint8_t b : stream) t.receive(&b, 1, data, reply);  // one byte at a time
+  EXPECT_EQ(std::string(data.begin(), data.end()), "a\xff" "bc");
+  const std::vector<uint8_t> want = {255, 251, 24,  255, 253, 1,   255, 252, 77, 255,
+                                     250, 24,  0,   'A', 'N', 'S', 'I', 255, 240};
+  EXPECT_EQ(reply, want);  // the repeated DO TTYPE needs no second answer
+
+  // A runaway subnegotiation is dropped without growing; data after it is intact.
+  data.clear();
+  reply.clear();
+  std::vector<uint8_t> sub = {255, 250, 24, 1};
+  sub.insert(sub.end(), 10000, 'x');
+  sub.insert(sub.end(), {255, 240, 'o', 'k'});
+  t.receive(sub.data(), sub.size(), data, reply);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "ok");
+  EXPECT_TRUE(reply.empty());
+
+  std::vector<uint8_t> out;
+  t.send(255, out);
+  t.send('z', out);
+  EXPECT_EQ(out, (std::vector<uint8_t>{255, 255, 'z'}));
+}
+
+// --- Calls through the UART.
+
+struct Call {
+  std::unique_ptr<pc::Machine> m;
+  std::unique_ptr<Port> port;
+  explicit Call(const std::string& phonebook = {}, uint32_t bps = 9600) {
+    m = machine({"modem", "none", "none", "none"}, true, phonebook);
+    port = std::make_unique<Port>(*m);
+    port->open(bps);
+  }
+  bool command(const std::string& cmd, const std::string& answer, double limit = 10) {
+    port->take();
+    port->send(cmd + "\r");
+    return port->expect(answer, limit);
+  }
+};
+
+TEST(SerialModem, DialsPassesDataEscapesAndHangsUp) {
+  std::atomic<bool> closed{false};
+  std::string heard;
+  Peer peer([&](int fd) {
+    write_all(fd, "WELCOME\r\n");
+    heard = read_until(fd, "ping");
+    write_all(fd, "pong");
+    closed = wait_closed(fd);
+  });
+  Call c;
+  EXPECT_FALSE(c.port->carrier());
+  ASSERT_TRUE(c.command("ATDT" + peer.addr(), "CONNECT 9600\r\n"));
+  EXPECT_TRUE(c.port->carrier());
+  ASSERT_TRUE(c.port->expect("WELCOME\r\n"));
+  c.port->send("ping");
+  ASSERT_TRUE(c.port->expect("pong"));
+  EXPECT_EQ(heard, "ping");
+
+  // Escape: a second of silence, "+++", a second of silence, then OK in command mode.
+  c.port->take();
+  run_for(*c.m, 1.1);
+  double start = c.m->clock().now();
+  c.port->send("+++");
+  ASSERT_TRUE(c.port->expect("\r\nOK\r\n", 3));
+  EXPECT_GE(c.m->clock().now() - start, 1.0);
+  EXPECT_TRUE(c.port->carrier());  // still connected, in command mode
+  ASSERT_TRUE(c.command("ATH", "OK\r\n"));
+  EXPECT_FALSE(c.port->carrier());
+  EXPECT_TRUE(serial_test::run_until(*c.m, [&] { return closed.load(); }));
+}
+
+TEST(SerialModem, PlusesInsideDataDoNotEscape) {
+  std::string heard;
+  Peer peer([&](int fd) {
+    heard = read_until(fd, "x+++y");
+    wait_closed(fd, 5000);
+  });
+  Call c;
+  ASSERT_TRUE(c.command("ATDT" + peer.addr(), "CONNECT"));
+  run_for(*c.m, 1.1);
+  c.port->send("x+++y");
+  run_for(*c.m, 1.5);
+  EXPECT_EQ(c.port->received().find("OK"), std::string::npos);
+  EXPECT_TRUE(c.port->carrier());
+}
+
+TEST(SerialModem, RemoteCloseEndsWithNoCarrierAfterTheData) {
+  Peer peer([&](int fd) { write_all(fd, "BYE"); });
+  Call c;
+  ASSERT_TRUE(c.command("ATDT" + peer.addr(), "CONNECT"));
+  ASSERT_TRUE(c.port->expect("NO CARRIER\r\n"));
+  std::string got = c.port->received();
+  EXPECT_LT(got.find("BYE"), got.find("NO CARRIER"));
+  EXPECT_FALSE(c.port->carrier());
+}
+
+TEST(SerialModem, DtrDropHangsUpOnlyWithAmpD2) {
+  for (bool hang_up : {true, false}) {
+    SCOPED_TRACE(hang_up);
+    std::atomic<bool> closed{false};
+    Peer peer([&](int fd) { closed = wait_closed(fd, 3000); });
+    Call c;
+    ASSERT_TRUE(c.command(hang_up ? "AT&D2" : "AT&D0", "OK"));
+    ASSERT_TRUE(c.command("ATDT" + peer.addr(), "CONNECT"));
+    c.port->set_mcr(0x0A);  // DTR off; RTS and OUT2 stay
+    run_for(*c.m, 0.3);
+    EXPECT_EQ(c.port->carrier(), !hang_up);
+    EXPECT_EQ(c.port->received().find("NO CARRIER") != std::string::npos, hang_up);
+    if (hang_up) {
+      EXPECT_TRUE(serial_test::run_until(*c.m, [&] { return closed.load(); }));
+    }
+    c.port->set_mcr(0x0B);
+  }
+}
+
+TEST(SerialModem, RefusedCallIsBusy) {
+  int port;
+  {
+    Peer probe([](int) {});
+    port = probe.port();
+  }  // nobody listens there now
+  Call c;
+  EXPECT_TRUE(c.command("ATDT127.0.0.1:" + std::to_string(port), "\r\nBUSY\r\n"));
+  EXPECT_FALSE(c.port->carrier());
+}
+
+std::string phonebook_file(const std::string& text) {
+  char path[] = "/tmp/serial_phonebook_XXXXXX";
+  int fd = mkstemp(path);
+  EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  return path;
+}
+
+TEST(SerialModem, PhonebookNumberConnectsAtItsSpeed) {
+  const std::string block(480, 'z');  // two seconds at 2400 bit/s
+  Peer peer([&](int fd) {
+    write_all(fd, block);
+    wait_closed(fd, 5000);
+  });
+  std::string book = phonebook_file("1-617-555-0124 " + peer.addr() + " 2400\n");
+  Call c(book, 9600);
+  ASSERT_TRUE(c.command("ATDT1 (617) 555-0124", "CONNECT 2400\r\n"));
+  c.port->take();
+  double start = c.m->clock().now();
+  ASSERT_TRUE(serial_test::run_until(*c.m, [&] { return c.port->received().size() >= 480; }));
+  EXPECT_NEAR(c.m->clock().now() - start, 2.0, 0.1);
+  c.command("ATV0", "");
+  std::remove(book.c_str());
+}
+
+TEST(SerialModem, LowRtsHoldsIncomingDataUnlessFlowControlIsOff) {
+  for (bool flow : {true, false}) {
+    SCOPED_TRACE(flow);
+    Peer peer([&](int fd) {
+      read_until(fd, "go");
+      write_all(fd, "DATA");
+      wait_closed(fd, 5000);
+    });
+    Call c;
+    ASSERT_TRUE(c.command(flow ? "AT&K3" : "AT&K0", "OK"));
+    ASSERT_TRUE(c.command("ATDT" + peer.addr(), "CONNECT 9600\r\n"));
+    c.port->take();
+    c.port->set_mcr(0x09);  // RTS off
+    c.port->send("go");
+    run_for(*c.m, 0.3);
+    EXPECT_EQ(c.port->received(), flow ? "" : "DATA");
+    c.port->set_mcr(0x0B);
+    EXPECT_TRUE(c.port->expect("DATA"));
+  }
+}
+
+TEST(SerialModem, TelnetNegotiationIsAnsweredAndIacEscaped) {
+  struct Case {
+    const char* name;
+    bool telnet_entry;
+    const char* setup;
+    bool telnet;
+  };
+  for (Case k : {Case{"phonebook entry marked telnet", true, "AT", true},
+                 Case{"AT+NET1", false, "AT+NET1", true},
+                 Case{"raw TCP", false, "AT", false}}) {
+    SCOPED_TRACE(k.name);
+    std::string heard;
+    const std::string offer = "\xff\xfd\x18\xff\xfb\x01\xff\xfd\x1f\xff\xfb\x63" "A\xff\xff" "B";
+    Peer peer([&](int fd) {
+      write_all(fd, offer);
+      write_all(fd, "\xff\xfa\x18\x01\xff\xf0" "C");
+      heard = read_until(fd, "Z");
+      wait_closed(fd, 5000);
+    });
+    std::string book = phonebook_file("555-2323 " + peer.addr() +
+                                      (k.telnet_entry ? " telnet\n" : "\n"));
+    Call c(book);
+    ASSERT_TRUE(c.command(k.setup, "OK"));
+    ASSERT_TRUE(c.command("ATDT555-2323", "CONNECT 9600\r\n"));
+    c.port->take();
+    ASSERT_TRUE(c.port->expect("C"));
+    c.port->send("\xff" "Z");
+    ASSERT_TRUE(serial_test::run_until(*c.m, [&] { return heard.find('Z') != std::string::npos; }));
+    if (k.telnet) {
+      EXPECT_EQ(c.port->received(), "A\xff" "BC");
+      using namespace std::string_literals;
+      for (const std::string& answer :
+           {"\xff\xfb\x18"s, "\xff\xfd\x01"s, "\xff\xfb\x1f"s,
+            "\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"s, "\xff\xfe\x63"s,
+            "\xff\xfa\x18\x00" "ANSI\xff\xf0"s, "\xff\xff" "Z"s})
+        EXPECT_NE(heard.find(answer), std::string::npos) << "missing answer of " << answer.size();
+    } else {
+      EXPECT_EQ(c.port->received(), offer + "\xff\xfa\x18\x01\xff\xf0" "C");
+      EXPECT_EQ(heard, "\xff" "Z");
+    }
+    std::remove(book.c_str());
+  }
+}
+
+}  // namespace
