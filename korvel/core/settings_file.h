@@ -1,0 +1,14 @@
+#pragma once
+// KORVEL.SET and KORVEL.DLS on disk: Read settings (first-time setup when the setup file
+// cannot be opened), Write settings, and the resume file of the background download.
+namespace korvel {
+
+struct Terminal;
+
+void read_settings(Terminal& t);
+// Replaces KORVEL.SET. The file holds the PC Pursuit password, so only its owner may read it.
+void write_settings(Terminal& t);
+// KORVEL.DLS, 64-byte records, created when missing; stays open for the whole run.
+void open_download_resume_file(Terminal& t);
+
+}  // namespace korvel
