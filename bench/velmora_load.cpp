@@ -59,18 +59,25 @@ std::int64_t now_us(Clock::time_point epoch) {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - epoch).count();
 }
 
-// Drops escape sequences and control characters but line feeds.
-std::string plain(std::string_view s) {
+// Drops escape sequences and control characters but line feeds. A sequence
+// cut off at the end of `s` is left in `tail` for the next read.
+std::string plain(std::string_view s, std::string& tail) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
-    if (c == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-      i += 2;
-      while (i < s.size() && !std::isalpha(static_cast<unsigned char>(s[i]))) ++i;
+    if (c == '\x1b') {
+      std::size_t j = i + 1;
+      while (j < s.size() && !std::isalpha(static_cast<unsigned char>(s[j]))) ++j;
+      if (j >= s.size()) {
+        tail.assign(s.substr(i));
+        return out;
+      }
+      i = j;
       continue;
     }
     if (c == '\n' || static_cast<unsigned char>(c) >= 32) out += c;
   }
+  tail.clear();
   return out;
 }
 
@@ -137,7 +144,8 @@ class Member : public std::enable_shared_from_this<Member> {
   }
 
   void received(std::string_view bytes) {
-    text_ += plain(bytes);
+    std::string raw = tail_ + std::string(bytes);
+    text_ += plain(raw, tail_);
     if (phase_ < 4) {
       static const char* waits[] = {"Member name", "Choose a letter", "Choose a talk line",
                                     "/quit to leave"};
@@ -189,6 +197,7 @@ class Member : public std::enable_shared_from_this<Member> {
   asio::steady_timer timer_;
   std::array<char, 65536> buf_{};
   std::string text_;
+  std::string tail_;
   std::string outbox_;
   std::string writing_;
   int index_;
