@@ -1,6 +1,6 @@
-// Terrain cache benchmarks: the cost of a lookup that hits, and a flight's miss rate and
-// frame cost with 16, 64 and 150 slots. Reads the data set built into keldor-data beside
-// this program (or the directory named by KELDOR_DATA).
+// Terrain cache benchmarks: the cost of a lookup that hits, and the miss rate and frame cost
+// of flying and of paused (full-detail) frames with 16, 64 and 150 slots. Reads the data set built
+// into keldor-data beside this program (or the directory named by KELDOR_DATA).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -102,14 +102,22 @@ void BM_GroundHeight(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundHeight);
 
-// One flying frame's terrain reads, the way the view walk makes them: rows from the viewer
-// outwards across a 90-degree sector, the sample step doubling with distance (first at row 18,
-// then after 18 x step more rows), detail heights while the step is below 4 and overview
-// heights beyond, out to 180 rows. The viewer circles over the free-flight area.
-int64_t walk_frame(TerrainCache& cache, int a0, int b0, int sector, int64_t& lookups) {
+// One frame's terrain reads, the way the view walk makes them: rows from the viewer outwards
+// across a 90-degree fan, the sample step doubling with distance (first at row
+// `first_double`, then after `first_double` x step more rows), detail heights while the step
+// is below 4 and overview heights beyond, out to `far` rows; paused frames also read the
+// shadow bit of every sample.
+struct Walk {
+  int far, first_double;
+  bool shadows;
+};
+constexpr Walk kFlying{180, 18, false};
+constexpr Walk kPaused{1296, 170, true};
+
+int64_t walk_frame(TerrainCache& cache, int a0, int b0, int sector, Walk walk, int64_t& lookups) {
   int64_t sum = 0;
-  int step = 1, next_double = 18;
-  for (int r = 0; r <= 180; r += step) {
+  int step = 1, next_double = walk.first_double;
+  for (int r = 0; r <= walk.far; r += step) {
     for (int c = -r - step; c <= r + step; c += step) {
       int a = 0, b = 0;
       switch (sector) {
@@ -132,29 +140,38 @@ int64_t walk_frame(TerrainCache& cache, int a0, int b0, int sector, int64_t& loo
       auto a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
       sum += step >= 4 ? height_overview4(cache, a16, b16) : height_detail4(cache, a16, b16);
       ++lookups;
+      if (walk.shadows) {
+        sum += shadow_bit(cache, a16, b16);
+        ++lookups;
+      }
     }
     if (r >= next_double) {
       step *= 2;
-      next_double += step * 18;
+      next_double += step * walk.first_double;
     }
   }
   return sum;
 }
 
-void BM_FlightFrames(benchmark::State& state) {
+// The viewer circles the middle of the free-flight box at radius 250 samples; `advance` is the
+// distance flown between frames, in samples.
+void run_frames(benchmark::State& state, Walk walk, double advance) {
   HostDirectory dir(data_dir());
   TerrainCache cache;
   if (!start(cache, dir, static_cast<int>(state.range(0)), state)) return;
+  if (walk.shadows && !open_shadow(cache, dir, 0)) {
+    state.SkipWithError("no shadow file");
+    return;
+  }
   int64_t lookups = 0, frames = 0, sum = 0;
   double angle = 0;
   for (auto _ : state) {
-    // A circle of radius 250 samples round the middle of the free-flight box, 1 degree a frame.
-    angle += M_PI / 180;
+    angle += advance / 250;
     int a0 = 1728 + static_cast<int>(250 * std::cos(angle));
     int b0 = 440 + static_cast<int>(250 * std::sin(angle));
     double heading = std::fmod(angle + M_PI / 2, 2 * M_PI);
     int sector = static_cast<int>(std::lround(heading / (M_PI / 2))) % 4;
-    sum += walk_frame(cache, a0, b0, sector, lookups);
+    sum += walk_frame(cache, a0, b0, sector, walk, lookups);
     ++frames;
   }
   benchmark::DoNotOptimize(sum);
@@ -163,7 +180,18 @@ void BM_FlightFrames(benchmark::State& state) {
   state.counters["miss_rate"] = static_cast<double>(cache.loads) / lookups;
   state.SetItemsProcessed(lookups);
 }
-BENCHMARK(BM_FlightFrames)->Arg(16)->Arg(64)->Arg(150)->Unit(benchmark::kMicrosecond);
+
+// Flying at 200 knots with 0.1 s frames: 5 world units, 0.3 samples, per frame.
+void BM_FlyingFrames(benchmark::State& state) {
+  run_frames(state, kFlying, 0.3125);
+}
+BENCHMARK(BM_FlyingFrames)->Arg(16)->Arg(64)->Arg(150)->Unit(benchmark::kMicrosecond);
+
+// A full-detail frame with shadows each time the flight pauses, pauses 64 samples apart.
+void BM_PausedFrames(benchmark::State& state) {
+  run_frames(state, kPaused, 64);
+}
+BENCHMARK(BM_PausedFrames)->Arg(16)->Arg(64)->Arg(150)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -71,6 +71,12 @@ std::optional<std::filesystem::path> find_file_nocase(const std::filesystem::pat
 }
 
 std::unique_ptr<BlockFile> HostDirectory::open(std::string_view dos_name) {
+  // A DOS name is a plain name in this directory, never a path.
+  if (dos_name.empty() ||
+      dos_name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos ||
+      dos_name == "." || dos_name == "..") {
+    return nullptr;
+  }
   auto path = find_file_nocase(dir_, dos_name);
   if (!path) return nullptr;
   int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);

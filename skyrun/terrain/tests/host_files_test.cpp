@@ -40,6 +40,9 @@ TEST_F(HostFilesTest, DosNamesMatchWithoutRegardToCase) {
   EXPECT_NE(dir.open("KELDORD.QD4"), nullptr);
   EXPECT_EQ(dir.open("KELD0630.SDW"), nullptr);
   EXPECT_EQ(dir.open("KELDORD.QD"), nullptr);
+  for (const char* path : {"../a/keldord.qd1", "/etc/passwd", "", ".."}) {
+    EXPECT_EQ(dir.open(path), nullptr) << path;
+  }
 }
 
 TEST_F(HostFilesTest, TerrainDirectoryIsTheFirstHoldingBothFiles) {
