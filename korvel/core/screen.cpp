@@ -160,9 +160,18 @@ void click(Terminal& t) {
 
 void line_bell(Terminal& t) {
   double now = t.m.clock().now();
-  if (now - t.last_bell_time < kBeepSeconds) return;  // still sounding: merge
-  t.last_bell_time = now;
-  t.m.capture().sound("tone", kBeepHz, kBeepSeconds * 1000, now);
+  if (t.bell_off_time >= 0) {
+    if (now < t.bell_off_time) return;  // still sounding: bells merge
+    t.m.sound().tone_off();
+  }
+  t.m.sound().tone_on(kBeepHz);
+  t.bell_off_time = now + kBeepSeconds;
+}
+
+void bell_tick(Terminal& t) {
+  if (t.bell_off_time < 0 || t.m.clock().now() < t.bell_off_time) return;
+  t.m.sound().tone_off();
+  t.bell_off_time = -1;
 }
 
 }  // namespace korvel

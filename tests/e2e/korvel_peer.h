@@ -1,0 +1,117 @@
+#pragma once
+// A scripted far end for korvel's end-to-end tests: a loopback TCP server thread that takes
+// one connection, sends a greeting, answers each expected text with a reply in turn, and
+// records every byte it received.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+class Peer {
+ public:
+  Peer() {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listen_fd_, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Peer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+  }
+  int port() const { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  // Sent as soon as the terminal connects.
+  void greet(std::string text) { greeting_ = std::move(text); }
+  // When `expected` has arrived (after the previous rule's), `reply` is sent.
+  void on(std::string expected, std::string reply) {
+    rules_.emplace_back(std::move(expected), std::move(reply));
+  }
+  void start() {
+    thread_ = std::thread([this] { serve(); });
+  }
+
+  std::string received() {
+    std::lock_guard<std::mutex> g(mu_);
+    return received_;
+  }
+  bool connected() const { return connected_; }
+  bool hung_up() const { return hung_up_; }  // the terminal closed the connection
+
+ private:
+  void send_all(int fd, const std::string& s) {
+    size_t off = 0;
+    while (off < s.size()) {
+      ssize_t n = ::send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      off += size_t(n);
+    }
+  }
+  void serve() {
+    int fd = -1;
+    while (!stop_ && fd < 0) {
+      pollfd p{listen_fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) > 0) fd = ::accept(listen_fd_, nullptr, nullptr);
+    }
+    if (fd < 0) return;
+    connected_ = true;
+    send_all(fd, greeting_);
+    size_t rule = 0, searched_from = 0;
+    char buf[4096];
+    while (!stop_) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        hung_up_ = true;
+        break;
+      }
+      std::string reply;
+      {
+        std::lock_guard<std::mutex> g(mu_);
+        received_.append(buf, size_t(n));
+        while (rule < rules_.size()) {
+          size_t at = received_.find(rules_[rule].first, searched_from);
+          if (at == std::string::npos) break;
+          searched_from = at + rules_[rule].first.size();
+          reply += rules_[rule].second;
+          ++rule;
+        }
+      }
+      send_all(fd, reply);
+    }
+    ::close(fd);
+  }
+
+  int listen_fd_ = -1;
+  int port_ = 0;
+  std::string greeting_;
+  std::vector<std::pair<std::string, std::string>> rules_;
+  std::thread thread_;
+  std::mutex mu_;
+  std::string received_;
+  std::atomic<bool> stop_{false}, connected_{false}, hung_up_{false};
+};
+
+}  // namespace e2e
