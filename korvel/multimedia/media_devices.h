@@ -34,7 +34,8 @@ class Speaker {
   virtual ~Speaker() = default;
   // A tone of `freq` Hz for `ticks` clock ticks; returns when it has sounded.
   virtual void tone(int freq, int ticks) = 0;
-  // Starts a music string ("MB ..." plays in the background) and returns.
+  // Starts a music string ("MB ..." plays in the background) and returns. Music that
+  // arrives while a long backlog is still to play is dropped, so that it never waits.
   virtual void play_music(std::string_view music) = 0;
 };
 

@@ -28,8 +28,8 @@ int whole(double v) {
 }
 
 // Colours 1..16 are drawn; the palette has 16, so 16 wraps round to black.
-int palette_colour(PictureRandom& rnd) {
-  return whole(rnd.next() * 16 + 1) % 16;
+int palette_colour(const RandomSource& rnd) {
+  return whole(rnd() * 16 + 1) % 16;
 }
 
 uint32_t clock_seed(Terminal& t) {
@@ -55,7 +55,8 @@ void write_prompt(Terminal& t) {
 }
 
 void run_rising_circles(Terminal& t) {
-  PictureRandom rnd(clock_seed(t));
+  PictureRandom random(clock_seed(t));
+  RandomSource rnd = [&random] { return random.next(); };
   start_screen(t);
   write_prompt(t);
   pc::Draw& d = t.m.graphics().draw();
@@ -73,7 +74,8 @@ void run_rising_circles(Terminal& t) {
 }
 
 void run_bouncing_disc(Terminal& t) {
-  PictureRandom rnd(clock_seed(t));
+  PictureRandom random(clock_seed(t));
+  RandomSource rnd = [&random] { return random.next(); };
   start_screen(t);
   pc::Draw& d = t.m.graphics().draw();
   d.circle(8, 8, 5, kDiscColour);
@@ -106,20 +108,20 @@ double PictureRandom::next() {
   return state_ / 16777216.0;
 }
 
-std::array<CircleSpec, 4> rising_circles_frame(RisingCircles& p, PictureRandom& rnd) {
+std::array<CircleSpec, 4> rising_circles_frame(RisingCircles& p, const RandomSource& rnd) {
   std::array<CircleSpec, 4> out{};
-  int r = whole(rnd.next() * 75 + 5);
+  int r = whole(rnd() * 75 + 5);
   if (r - p.radius > 25)
     r -= 10;
   else if (p.radius - r > 25)
     r += 10;
   p.radius = static_cast<int16_t>(r);
   out[0] = {80, p.y, r, palette_colour(rnd)};
-  int r2 = whole(rnd.next() * 30 + 50);
+  int r2 = whole(rnd() * 30 + 50);
   out[1] = {320, 480 - p.y, r2, palette_colour(rnd)};
-  int r3 = whole(rnd.next() * 30 + 5);
+  int r3 = whole(rnd() * 30 + 5);
   out[2] = {320, p.y, r3, palette_colour(rnd)};
-  int r4 = whole(rnd.next() * 75 + 5);
+  int r4 = whole(rnd() * 75 + 5);
   out[3] = {560, p.y, r4, palette_colour(rnd)};
   --p.y;
   p.restart = p.y < kTopRow;
@@ -127,9 +129,9 @@ std::array<CircleSpec, 4> rising_circles_frame(RisingCircles& p, PictureRandom& 
   return out;
 }
 
-void bouncing_disc_step(BouncingDisc& p, PictureRandom& rnd) {
-  p.x = std::clamp<int16_t>(to_int16(p.x + rnd.next() * p.dx - 2), 0, kMaxX);
-  p.y = std::clamp<int16_t>(to_int16(p.y + rnd.next() * p.dy - 2), 0, kMaxY);
+void bouncing_disc_step(BouncingDisc& p, const RandomSource& rnd) {
+  p.x = std::clamp<int16_t>(to_int16(p.x + rnd() * p.dx - 2), 0, kMaxX);
+  p.y = std::clamp<int16_t>(to_int16(p.y + rnd() * p.dy - 2), 0, kMaxY);
   if (p.x < 1 || p.x > kMaxX - 1) p.dx = static_cast<int16_t>(-p.dx);
   if (p.y < 1 || p.y > kMaxY - 1) p.dy = static_cast<int16_t>(-p.dy);
 }

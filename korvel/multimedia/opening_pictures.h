@@ -4,6 +4,7 @@
 // drawing error, ends a picture at once and silently.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace korvel {
 
@@ -19,6 +20,9 @@ class PictureRandom {
   uint32_t state_;
 };
 
+// Where a picture takes its random numbers from: 0 (included) to 1 (excluded).
+using RandomSource = std::function<double()>;
+
 struct CircleSpec {
   int x, y, r, colour;
 };
@@ -29,14 +33,14 @@ struct RisingCircles {
   int16_t radius = 40;   // smoothed radius of the left circle
   bool restart = false;  // set by the frame in which y ran back to 400
 };
-std::array<CircleSpec, 4> rising_circles_frame(RisingCircles& p, PictureRandom& rnd);
+std::array<CircleSpec, 4> rising_circles_frame(RisingCircles& p, const RandomSource& rnd);
 
 // Picture 2: a 17 by 17 disc stamped along a random walk that bounces off the edges.
 struct BouncingDisc {
   int16_t x = 310, y = 230;
   int16_t dx = 4, dy = 4;
 };
-void bouncing_disc_step(BouncingDisc& p, PictureRandom& rnd);
+void bouncing_disc_step(BouncingDisc& p, const RandomSource& rnd);
 
 // Both pictures, one after the other; `screen_mode` is 12 while they run.
 void show_opening_pictures(Terminal& t);

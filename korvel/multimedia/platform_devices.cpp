@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kMode640x350 = 0x10;
 constexpr int kMode640x480 = 0x12;
+// Notes that may wait in the player's queue before further background music is dropped:
+// a string added to a longer queue could find the queue full and hold the terminal.
+constexpr int kMusicBacklog = 256;
 
 pc::Draw& draw(pc::Machine& m) {
   return m.graphics().draw();
@@ -68,6 +71,7 @@ void PlatformSpeaker::tone(int freq, int ticks) {
 }
 
 void PlatformSpeaker::play_music(std::string_view music) {
+  if (m_.sound().notes_waiting() > kMusicBacklog) return;
   m_.sound().play(music);
 }
 
