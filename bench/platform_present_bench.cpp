@@ -46,8 +46,8 @@ void BM_TextWriteScreen(benchmark::State& state) {
     benchmark::DoNotOptimize(m->video().text_memory()[0]);
   }
   state.SetItemsProcessed(state.iterations() * kCells);
-  state.counters["ns_per_cell"] = benchmark::Counter(
-      kCells * 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_cell"] = benchmark::Counter(
+      kCells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TextWriteScreen);
 
@@ -68,10 +68,10 @@ void BM_Render(benchmark::State& state) {
     benchmark::DoNotOptimize(f.pixels.data());
   }
   state.SetLabel(std::to_string(f.width) + "x" + std::to_string(f.height));
-  state.counters["us_per_frame"] = benchmark::Counter(
-      1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_frame"] = benchmark::Counter(
+      1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Render)->Args({3, 25})->Args({3, 43})->Args({0x10, 25})->Args({0x12, 30});
+BENCHMARK(BM_Render)->Args({3, 25})->Args({3, 43})->Args({0x10, 25})->Args({0x12, 25});
 
 // SDL_UpdateTexture of one frame into a streaming texture, the window's upload alone.
 void BM_SdlTextureUpload(benchmark::State& state) {
@@ -95,8 +95,8 @@ void BM_SdlTextureUpload(benchmark::State& state) {
       pixels[n++ % pixels.size()] ^= 1;  // a changed picture every time
       SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(
-        1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter(
+        1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   } else {
     state.SkipWithError(SDL_GetError());
   }
@@ -125,10 +125,16 @@ void BM_SdlPresent(benchmark::State& state) {
     f.pixels[n++ % f.pixels.size()] ^= 1;
     backend->present(f);
   }
-  state.counters["us_per_frame"] = benchmark::Counter(
-      1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_frame"] = benchmark::Counter(
+      1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SdlPresent)->Args({720, 400})->Args({640, 350})->Args({640, 480});
+// Process CPU time: a GL driver that draws in software does it on threads of its own.
+BENCHMARK(BM_SdlPresent)
+    ->Args({720, 400})
+    ->Args({640, 350})
+    ->Args({640, 480})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 
