@@ -16,9 +16,6 @@ inline std::string clear() {
 inline std::string clear_line() {
   return "\x1b[K";
 }
-inline std::string at(int row, int col) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
 // Foreground (bright or not) on a background; resets what came before.
 inline std::string colour(int fg, bool bright, int bg = 0) {
   return std::string("\x1b[") + (bright ? "1" : "0") + ";3" + std::to_string(fg) + ";4" +

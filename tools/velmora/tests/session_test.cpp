@@ -80,6 +80,40 @@ TEST_F(SessionTest, WelcomeAsksForANameAndEchoesIt) {
   EXPECT_EQ(s.state(), Session::State::main_menu);
 }
 
+// The visible text of each screen line, without escape sequences and
+// picture commands.
+std::vector<std::string> visible_lines(const std::string& out) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    char c = out[i];
+    if (c == '\x1b') {
+      while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) ++i;
+    } else if (c == '\x1f') {
+      i = out.find("\r\n", i) + 1;
+    } else if (c == '\n') {
+      lines.emplace_back();
+    } else if (c != '\r' && c != '\x1a') {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+TEST_F(SessionTest, ScreensFitTheTerminal) {
+  // A line of 80 characters wraps on the terminal by itself, and its CR LF
+  // then leaves an empty row; the terminal area has 24 rows.
+  auto s = connect();
+  Session fresh(SessionEnv{world_, gallery_, log_}, 99);
+  fresh.start();
+  std::vector<std::string> screens = {fresh.take_output(), send(*s, "Ann\r")};
+  for (char area : std::string("CEAGIPTV")) screens.push_back(send(*s, kMenu + area));
+  for (const auto& screen : screens) {
+    auto lines = visible_lines(screen);
+    EXPECT_LE(lines.size(), 24u);
+    for (const auto& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  }
+}
+
 TEST_F(SessionTest, NamesThatAreRefused) {
   auto taken = connect("Ann");
   for (const char* name : {"", "   ", "ann", "Marta", "A*B", "semi;colon"}) {
