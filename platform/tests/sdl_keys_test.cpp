@@ -124,6 +124,16 @@ TEST(SdlKeys, WindowKeysNeverReachTheProgram) {
     EXPECT_TRUE(out.keys.empty());
     EXPECT_EQ(out.commands, std::vector<WindowCommand>{c.command});
   }
+  // Held down, a window key acts once and still types nothing.
+  KeyInput held;
+  KeyOutput out;
+  KeyDown f = down(SDL_SCANCODE_F, SDLK_f, KMOD_LCTRL | KMOD_LALT);
+  held.key_down(f, out);
+  f.repeat = true;
+  held.key_down(f, out);
+  held.settle(out);
+  EXPECT_TRUE(out.keys.empty());
+  EXPECT_EQ(out.commands.size(), 1u);
   // Alt-F and Alt-S alone stay the program's.
   EXPECT_EQ(Batch().key(down(SDL_SCANCODE_F, SDLK_f, KMOD_LALT)).keys(), (Keys{{0, 33}}));
   EXPECT_EQ(Batch().key(down(SDL_SCANCODE_S, SDLK_s, KMOD_LALT)).keys(), (Keys{{0, 31}}));

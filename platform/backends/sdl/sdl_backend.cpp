@@ -56,7 +56,8 @@ class SdlBackend : public Backend {
         m_.request_exit(0);
         break;
       case SDL_KEYDOWN:
-        keys_.key_down(sdl::KeyDown{ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod},
+        keys_.key_down(sdl::KeyDown{ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod,
+                                    ev.key.repeat != 0},
                        out_);
         break;
       case SDL_TEXTINPUT:

@@ -35,13 +35,14 @@ void KeyInput::key_down(const KeyDown& e, KeyOutput& out) {
   }
 
   if (e.scancode == SDL_SCANCODE_PRINTSCREEN) {
-    out.commands.push_back(WindowCommand::kScreenshot);
+    if (!e.repeat) out.commands.push_back(WindowCommand::kScreenshot);
     wait_ = Wait::kSwallow;
     return;
   }
   if (mods.ctrl && mods.alt && (key == PhysKey::kF || key == PhysKey::kS)) {
-    out.commands.push_back(key == PhysKey::kF ? WindowCommand::kToggleFullscreen
-                                              : WindowCommand::kScreenshot);
+    if (!e.repeat)
+      out.commands.push_back(key == PhysKey::kF ? WindowCommand::kToggleFullscreen
+                                                : WindowCommand::kScreenshot);
     wait_ = Wait::kSwallow;
     return;
   }

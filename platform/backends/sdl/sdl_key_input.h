@@ -13,13 +13,14 @@
 
 namespace pc::sdl {
 
-// The window's own keys, never passed to the program.
+// The window's own keys, never passed to the program; held down, they act once.
 enum class WindowCommand { kToggleFullscreen, kScreenshot };
 
 struct KeyDown {
   SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
   SDL_Keycode keycode = SDLK_UNKNOWN;
   uint16_t mod = 0;  // SDL_Keymod
+  bool repeat = false;
 };
 
 struct KeyOutput {
