@@ -191,7 +191,7 @@ TEST(SerialModem, DialsPassesDataEscapesAndHangsUp) {
   EXPECT_TRUE(c.port->carrier());  // still connected, in command mode
   ASSERT_TRUE(c.command("ATH", "OK\r\n"));
   EXPECT_FALSE(c.port->carrier());
-  EXPECT_TRUE(serial_test::run_until(*c.m, [&] { return closed.load(); }));
+  EXPECT_TRUE(serial_test::eventually([&] { return closed.load(); }));
 }
 
 TEST(SerialModem, PlusesInsideDataDoNotEscape) {
@@ -232,7 +232,7 @@ TEST(SerialModem, DtrDropHangsUpOnlyWithAmpD2) {
     EXPECT_EQ(c.port->carrier(), !hang_up);
     EXPECT_EQ(c.port->received().find("NO CARRIER") != std::string::npos, hang_up);
     if (hang_up) {
-      EXPECT_TRUE(serial_test::run_until(*c.m, [&] { return closed.load(); }));
+      EXPECT_TRUE(serial_test::eventually([&] { return closed.load(); }));
     }
     c.port->set_mcr(0x0B);
   }
@@ -307,11 +307,13 @@ TEST(SerialModem, TelnetNegotiationIsAnsweredAndIacEscaped) {
                  Case{"raw TCP", false, "AT", false}}) {
     SCOPED_TRACE(k.name);
     std::string heard;
+    std::atomic<bool> heard_all{false};
     const std::string offer = "\xff\xfd\x18\xff\xfb\x01\xff\xfd\x1f\xff\xfb\x63" "A\xff\xff" "B";
     Peer peer([&](int fd) {
       write_all(fd, offer);
       write_all(fd, "\xff\xfa\x18\x01\xff\xf0" "C");
       heard = read_until(fd, "Z");
+      heard_all = true;
       wait_closed(fd, 5000);
     });
     std::string book = phonebook_file("555-2323 " + peer.addr() +
@@ -322,7 +324,7 @@ TEST(SerialModem, TelnetNegotiationIsAnsweredAndIacEscaped) {
     c.port->take();
     ASSERT_TRUE(c.port->expect("C"));
     c.port->send("\xff" "Z");
-    ASSERT_TRUE(serial_test::run_until(*c.m, [&] { return heard.find('Z') != std::string::npos; }));
+    ASSERT_TRUE(serial_test::run_until(*c.m, [&] { return heard_all.load(); }));
     if (k.telnet) {
       EXPECT_EQ(c.port->received(), "A\xff" "BC");
       using namespace std::string_literals;

@@ -46,6 +46,16 @@ inline bool run_until(pc::Machine& m, const std::function<bool()>& done, double 
   return true;
 }
 
+// Waits in real time (for another thread) until `done` holds; false after `ms`.
+inline bool eventually(const std::function<bool()>& done, int ms = 10000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 inline void run_for(pc::Machine& m, double seconds) {
   run_until(m, [] { return false; }, seconds);
 }

@@ -48,11 +48,13 @@ class Line {
 std::unique_ptr<Line> make_line(Machine& m, const std::string& spec);
 
 // Limits how often a line polls its descriptor when nothing arrives, so that the many
-// service calls of a busy program do not each cost a system call.
+// service calls of a busy program do not each cost a system call. While data flows
+// (`got` tells what the last poll found) every call may poll.
 class PollThrottle {
  public:
+  void found(bool got) { flowing_ = got; }
   bool due(double now) {
-    if (++calls_ >= 32 || now - last_ >= 0.0002 || now < last_) {
+    if (flowing_ || ++calls_ >= 32 || now - last_ >= 0.0002 || now < last_) {
       calls_ = 0;
       last_ = now;
       return true;
@@ -64,6 +66,7 @@ class PollThrottle {
  private:
   int calls_ = 32;
   double last_ = 0;
+  bool flowing_ = false;
 };
 
 }  // namespace pc::serial

@@ -465,8 +465,12 @@ void Modem::online_byte(uint8_t b, double now) {
 }
 
 void Modem::online_poll(double now) {
-  bool reading = mode_ == Mode::kOnline && remote_.size() < kLowMark;
-  if (conn_.unsent() > 0 || (reading && throttle_.due(now))) conn_.pump(reading ? kReadAhead : 0);
+  bool reading = mode_ == Mode::kOnline && remote_.size() < kLowMark && throttle_.due(now);
+  if (conn_.unsent() > 0 || reading) {
+    size_t before = conn_.available();
+    conn_.pump(reading ? kReadAhead : 0);
+    if (reading) throttle_.found(conn_.available() > before);
+  }
   // Received bytes through the telnet decoder (if any) into the call's queue.
   uint8_t buf[1024];
   while (remote_.size() < kReadAhead) {

@@ -31,10 +31,13 @@ constexpr size_t kSendBacklog = 64 * 1024;
 void StreamLine::poll(double now) {
   manage(now);
   Stream::State st = stream_.state();
-  if (st == Stream::State::kConnecting ||
-      (st == Stream::State::kOpen &&
-       (stream_.unsent() > 0 || (available() < kLowMark && throttle_.due(now)))))
+  bool reading = st == Stream::State::kOpen && available() < kLowMark && throttle_.due(now);
+  if (st == Stream::State::kConnecting || reading ||
+      (st == Stream::State::kOpen && stream_.unsent() > 0)) {
+    size_t before = available();
     stream_.pump(kReadAhead);
+    if (reading) throttle_.found(available() > before);
+  }
 }
 
 void StreamLine::write(uint8_t byte, double) {
