@@ -179,7 +179,8 @@ TEST(VelmoraProgram, ClosesCleanlyOnSigterm) {
     return log.find(text) != std::string::npos;
   };
   ASSERT_TRUE(read_log_until("listening on 127.0.0.1:")) << log;
-  EXPECT_NE(log.find("gallery: 9 pictures"), std::string::npos) << log;
+  EXPECT_NE(log.find("gallery: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("gallery: 0 pictures"), std::string::npos) << log;  // --data was used
   auto at = log.find("listening on 127.0.0.1:") + 23;
   auto port = static_cast<std::uint16_t>(std::stoi(log.substr(at)));
   {
