@@ -8,13 +8,18 @@ namespace {
 
 const std::string kRule = std::string(6, ' ') + std::string(67, '=');
 
+// A line centred on the 80-column screen.
+std::string centred(const std::string& text) {
+  return std::string((80 - text.size()) / 2, ' ') + text;
+}
+
 Page about_page() {
   Page p;
   p.lines = {
       "",
-      "                   THE VELMORA VIRTUAL REALITY NETWORK",
+      centred("THE VELMORA VIRTUAL REALITY NETWORK"),
       kRule,
-      "                                Information",
+      centred("Information"),
       "",
       "     Velmora is an online service that brings people together in a",
       "     shared world of pictures, sound and conversation. Everything you",

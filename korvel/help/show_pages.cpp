@@ -17,6 +17,8 @@ void clear_white_on_blue(Terminal& t) {
   t.m.text().clear();
 }
 
+}  // namespace
+
 void print_page(Terminal& t, const Page& p) {
   clear_white_on_blue(t);
   pc::TextScreen& s = t.m.text();
@@ -25,8 +27,6 @@ void print_page(Terminal& t, const Page& p) {
     if (i + 1 < p.lines.size() || p.last_line_ends) s.print("\r\n");
   }
 }
-
-}  // namespace
 
 bool page_wait(Terminal& t) {
   pc::KeyPress k = t.m.keyboard().wait_key();

@@ -14,6 +14,8 @@ void show_help(Terminal& t);
 // Information pages 1 to 6.
 void show_information(Terminal& t);
 
+// Clears the screen white on blue and prints the page's lines from the top left.
+void print_page(Terminal& t, const Page& p);
 // Waits for a key and reads it, then clears the screen white on blue; true for ESC.
 bool page_wait(Terminal& t);
 // Shows the pages in turn until ESC or the key after the last page.
