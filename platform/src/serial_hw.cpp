@@ -28,10 +28,8 @@ SerialHw::SerialHw(Machine& m, const std::array<std::string, 4>& backends) : m_(
   }
 }
 
-SerialHw::~SerialHw() {
-  for (int fd : watched_)
-    if (fd >= 0) m_.unwatch_fd(fd);
-}
+// The machine's list of watched descriptors goes with the machine: nothing to hand back.
+SerialHw::~SerialHw() = default;
 
 void SerialHw::irq_changed() {
   // Ports sharing an IRQ drive one line: it is raised while any of them asks.

@@ -40,8 +40,8 @@ std::string test_data(size_t n) {
 }
 
 std::filesystem::path fresh_dir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("serial_lines_" + name + "_" +
-                                                     std::to_string(getpid()));
+  auto d = std::filesystem::temp_directory_path() /
+           ("serial_lines_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d;
@@ -104,12 +104,15 @@ bool xmodem_receive(pc::Machine& m, Port& p, uint8_t start, std::string& file) {
 // An Xmodem sender on the UART, following the receiver's choice of check.
 bool xmodem_send(pc::Machine& m, Port& p, const std::string& data) {
   auto wait_byte = [&](uint8_t& got) {
-    return run_until(m, [&] {
-      if (p.bytes().empty()) return false;
-      got = p.bytes().front();
-      p.bytes().pop_front();
-      return true;
-    }, 30);
+    return run_until(
+        m,
+        [&] {
+          if (p.bytes().empty()) return false;
+          got = p.bytes().front();
+          p.bytes().pop_front();
+          return true;
+        },
+        30);
   };
   uint8_t c = 0;
   do {
@@ -183,12 +186,14 @@ TEST(SerialLines, ExecRunsRxAsTheReceivingFarEnd) {
 TEST(SerialLines, TcpConnectsAtStartWithCarrierWhileConnected) {
   std::string heard;
   Peer peer([&](int fd) {
+    read_until(fd, "go");
     write_all(fd, "hello");
     heard = read_until(fd, "back");
   });
   auto m = machine({"tcp:" + peer.addr(), "none", "none", "none"});
   Port p(*m);
   p.open(9600);
+  p.send("go");
   ASSERT_TRUE(p.expect("hello"));
   EXPECT_TRUE(p.carrier());
   p.send("back");

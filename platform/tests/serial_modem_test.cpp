@@ -50,7 +50,8 @@ TEST(SerialModem, CommandsAndResultCodes) {
        {"ATZ\r", ok},
        {"AT\r", "AT\r" + ok}},
       // S-registers and their queries.
-      {{"ATE0S0?S2?S7?S12?\r", "ATE0S0?S2?S7?S12?\r\r\n000\r\n\r\n043\r\n\r\n050\r\n\r\n050\r\n" + ok},
+      {{"ATE0S0?S2?S7?S12?\r",
+        "ATE0S0?S2?S7?S12?\r\r\n000\r\n\r\n043\r\n\r\n050\r\n\r\n050\r\n" + ok},
        {"ATS0=2S7=30S12=25\r", ok},
        {"ATS0?S7?S12?\r", "\r\n002\r\n\r\n030\r\n\r\n025\r\n" + ok},
        {"ATS7?\r", "\r\n030\r\n" + ok},
@@ -75,11 +76,13 @@ TEST(SerialModem, CommandsAndResultCodes) {
       // A/ repeats the last line; backspace edits the line being typed.
       {{"ATE0S7=33\r", "ATE0S7=33\r" + ok},
        {"A/", "\r\nOK\r\n"},
-       {"ATS7=49\b5\r", ok}, {"ATS7?\r", "\r\n045\r\n" + ok}},
+       {"ATS7=49\b5\r", ok},
+       {"ATS7?\r", "\r\n045\r\n" + ok}},
   };
   for (size_t i = 0; i < sessions.size(); ++i) {
     Modem m(Phonebook::builtin(), false);
-    for (const Step& s : sessions[i]) EXPECT_EQ(say(m, s.in), s.out) << "session " << i << ": " << s.in;
+    for (const Step& s : sessions[i])
+      EXPECT_EQ(say(m, s.in), s.out) << "session " << i << ": " << s.in;
   }
 }
 
@@ -90,9 +93,8 @@ TEST(SerialModem, PhonebookMatchesDigitsOnly) {
     uint32_t speed;  // 0: no entry
   };
   for (Case c : {Case{"555-0112", 1200}, Case{"555 0124", 2400}, Case{"(617) 555-0196", 9600},
-                 Case{"1-617-555-0124", 2400}, Case{"1 617 555 0112", 1200},
-                 Case{"5550196", 9600}, Case{"555-0125", 0}, Case{"617-555-012", 0},
-                 Case{"127.0.0.1:6401", 0}}) {
+                 Case{"1-617-555-0124", 2400}, Case{"1 617 555 0112", 1200}, Case{"5550196", 9600},
+                 Case{"555-0125", 0}, Case{"617-555-012", 0}, Case{"127.0.0.1:6401", 0}}) {
     SCOPED_TRACE(c.dialled);
     auto e = b.find(c.dialled);
     ASSERT_EQ(e.has_value(), c.speed != 0);
@@ -122,12 +124,14 @@ TEST(SerialModem, PhonebookMatchesDigitsOnly) {
 TEST(SerialModem, TelnetDecoderStripsAndAnswersAcrossChunks) {
   pc::serial::Telnet t;
   std::vector<uint8_t> data, reply;
-  const uint8_t stream[] = {'a', 255, 255, 'b', 255, 253, 24, 255, 251, 1, 255, 253, 77,
-                            255, 250, 24, 1, 255, 240, 'c', 255, 253, 24};
+  const uint8_t stream[] = {'a', 255, 255, 'b', 255, 253, 24,  255, 251, 1,   255, 253,
+                            77,  255, 250, 24,  1,   255, 240, 'c', 255, 253, 24};
   for (uint8_t b : stream) t.receive(&b, 1, data, reply);  // one byte at a time
-  EXPECT_EQ(std::string(data.begin(), data.end()), "a\xff" "bc");
-  const std::vector<uint8_t> want = {255, 251, 24,  255, 253, 1,   255, 252, 77, 255,
-                                     250, 24,  0,   'A', 'N', 'S', 'I', 255, 240};
+  EXPECT_EQ(std::string(data.begin(), data.end()),
+            "a\xff"
+            "bc");
+  const std::vector<uint8_t> want = {255, 251, 24, 255, 253, 1,   255, 252, 77, 255,
+                                     250, 24,  0,  'A', 'N', 'S', 'I', 255, 240};
   EXPECT_EQ(reply, want);  // the repeated DO TTYPE needs no second answer
 
   // A runaway subnegotiation is dropped without growing; data after it is intact.
@@ -303,39 +307,53 @@ TEST(SerialModem, TelnetNegotiationIsAnsweredAndIacEscaped) {
     bool telnet;
   };
   for (Case k : {Case{"phonebook entry marked telnet", true, "AT", true},
-                 Case{"AT+NET1", false, "AT+NET1", true},
-                 Case{"raw TCP", false, "AT", false}}) {
+                 Case{"AT+NET1", false, "AT+NET1", true}, Case{"raw TCP", false, "AT", false}}) {
     SCOPED_TRACE(k.name);
     std::string heard;
     std::atomic<bool> heard_all{false};
-    const std::string offer = "\xff\xfd\x18\xff\xfb\x01\xff\xfd\x1f\xff\xfb\x63" "A\xff\xff" "B";
+    const std::string offer =
+        "\xff\xfd\x18\xff\xfb\x01\xff\xfd\x1f\xff\xfb\x63"
+        "A\xff\xff"
+        "B";
     Peer peer([&](int fd) {
       write_all(fd, offer);
-      write_all(fd, "\xff\xfa\x18\x01\xff\xf0" "C");
+      write_all(fd,
+                "\xff\xfa\x18\x01\xff\xf0"
+                "C");
       heard = read_until(fd, "Z");
       heard_all = true;
       wait_closed(fd, 5000);
     });
-    std::string book = phonebook_file("555-2323 " + peer.addr() +
-                                      (k.telnet_entry ? " telnet\n" : "\n"));
+    std::string book =
+        phonebook_file("555-2323 " + peer.addr() + (k.telnet_entry ? " telnet\n" : "\n"));
     Call c(book);
     ASSERT_TRUE(c.command(k.setup, "OK"));
     ASSERT_TRUE(c.command("ATDT555-2323", "CONNECT 9600\r\n"));
     c.port->take();
     ASSERT_TRUE(c.port->expect("C"));
-    c.port->send("\xff" "Z");
+    c.port->send(
+        "\xff"
+        "Z");
     ASSERT_TRUE(serial_test::run_until(*c.m, [&] { return heard_all.load(); }));
     if (k.telnet) {
-      EXPECT_EQ(c.port->received(), "A\xff" "BC");
+      EXPECT_EQ(c.port->received(),
+                "A\xff"
+                "BC");
       using namespace std::string_literals;
-      for (const std::string& answer :
-           {"\xff\xfb\x18"s, "\xff\xfd\x01"s, "\xff\xfb\x1f"s,
-            "\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"s, "\xff\xfe\x63"s,
-            "\xff\xfa\x18\x00" "ANSI\xff\xf0"s, "\xff\xff" "Z"s})
+      for (const std::string& answer : {"\xff\xfb\x18"s, "\xff\xfd\x01"s, "\xff\xfb\x1f"s,
+                                        "\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"s, "\xff\xfe\x63"s,
+                                        "\xff\xfa\x18\x00"
+                                        "ANSI\xff\xf0"s,
+                                        "\xff\xff"
+                                        "Z"s})
         EXPECT_NE(heard.find(answer), std::string::npos) << "missing answer of " << answer.size();
     } else {
-      EXPECT_EQ(c.port->received(), offer + "\xff\xfa\x18\x01\xff\xf0" "C");
-      EXPECT_EQ(heard, "\xff" "Z");
+      EXPECT_EQ(c.port->received(), offer +
+                                        "\xff\xfa\x18\x01\xff\xf0"
+                                        "C");
+      EXPECT_EQ(heard,
+                "\xff"
+                "Z");
     }
     std::remove(book.c_str());
   }

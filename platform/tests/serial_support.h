@@ -57,7 +57,8 @@ inline bool eventually(const std::function<bool()>& done, int ms = 10000) {
 }
 
 inline void run_for(pc::Machine& m, double seconds) {
-  run_until(m, [] { return false; }, seconds);
+  run_until(
+      m, [] { return false; }, seconds);
 }
 
 // An interrupt-driven receiver and polled transmitter on one UART.
@@ -104,7 +105,8 @@ class Port {
   }
   // Waits until `text` has been received (anywhere in what is waiting).
   bool expect(const std::string& text, double limit = 10) {
-    return run_until(m_, [&] { return received().find(text) != std::string::npos; }, limit);
+    return run_until(
+        m_, [&] { return received().find(text) != std::string::npos; }, limit);
   }
   std::string received() const { return std::string(rx_.begin(), rx_.end()); }
   std::string take() {

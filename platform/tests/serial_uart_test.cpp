@@ -121,9 +121,9 @@ TEST(SerialUart, LoopbackFeedsTheReceiverAndTheModemInputs) {
   pc::Bus& b = m->bus();
   Port p(*m);
   p.open(9600);
-  b.out(kCom1 + 4, 0x1F);  // loop with DTR, RTS, OUT1, OUT2
-  b.in(kCom1 + 6);                    // clear the changes that entering loop mode made
-  EXPECT_EQ(b.in(kCom1 + 6), 0xF0);   // DCD, RI, DSR, CTS follow OUT2, OUT1, DTR, RTS
+  b.out(kCom1 + 4, 0x1F);            // loop with DTR, RTS, OUT1, OUT2
+  b.in(kCom1 + 6);                   // clear the changes that entering loop mode made
+  EXPECT_EQ(b.in(kCom1 + 6), 0xF0);  // DCD, RI, DSR, CTS follow OUT2, OUT1, DTR, RTS
   std::string got;
   for (char c : std::string("loop\xff")) {
     b.out(kCom1, uint8_t(c));
@@ -212,8 +212,8 @@ TEST(SerialUart, InterruptIdentificationFollowsPriority) {
   b.in(kCom1 + 5);
   EXPECT_EQ(b.in(kCom1 + 2), 0x04);  // received data
   b.in(kCom1);
-  EXPECT_EQ(b.in(kCom1 + 2), 0x02);  // transmitter empty, cleared by this read
-  EXPECT_EQ(b.in(kCom1 + 2), 0x00);  // modem status
+  EXPECT_EQ(b.in(kCom1 + 2), 0x02);         // transmitter empty, cleared by this read
+  EXPECT_EQ(b.in(kCom1 + 2), 0x00);         // modem status
   EXPECT_EQ(b.in(kCom1 + 6) & 0x88, 0x88);  // carrier on, and its change
   EXPECT_EQ(b.in(kCom1 + 2), 0x01);
 }

@@ -83,7 +83,9 @@ void Modem::factory_settings() {
 
 // --- Output to the program.
 
-void Modem::emit(const std::string& text) { out_.insert(out_.end(), text.begin(), text.end()); }
+void Modem::emit(const std::string& text) {
+  out_.insert(out_.end(), text.begin(), text.end());
+}
 
 void Modem::result(Result r) {
   if (quiet_) return;
@@ -105,8 +107,7 @@ void Modem::result_connect() {
   if (verbose_)
     emit(crlf + (with_speed ? "CONNECT " + std::to_string(connect_speed_) : "CONNECT") + crlf);
   else
-    emit(std::to_string(with_speed ? connect_code(connect_speed_) : int(kConnect)) +
-         char(s_[3]));
+    emit(std::to_string(with_speed ? connect_code(connect_speed_) : int(kConnect)) + char(s_[3]));
 }
 
 void Modem::info(const std::string& text) {
@@ -157,8 +158,10 @@ void Modem::command_byte(uint8_t b, double now) {
     return;
   }
   if (b == s_[5] || b == 127) {
-    if (line_.size() > 2) line_.pop_back();
-    else if (line_.size() == 1) line_.clear();
+    if (line_.size() > 2)
+      line_.pop_back();
+    else if (line_.size() == 1)
+      line_.clear();
     return;
   }
   if (b == '\n' || b == 0) return;
@@ -248,8 +251,10 @@ void Modem::execute(const std::string& cmd, double now) {
         return;
       case 'X': {
         int v = number(0);
-        if (v > 4) ok = false;
-        else result_set_ = v;
+        if (v > 4)
+          ok = false;
+        else
+          result_set_ = v;
         break;
       }
       case 'S': {
@@ -262,8 +267,10 @@ void Modem::execute(const std::string& cmd, double now) {
         if (i < cmd.size() && cmd[i] == '=') {
           ++i;
           int v = number(0);
-          if (v > 255) ok = false;
-          else s_[reg] = uint8_t(v);
+          if (v > 255)
+            ok = false;
+          else
+            s_[reg] = uint8_t(v);
         } else if (i < cmd.size() && cmd[i] == '?') {
           ++i;
           char buf[8];
@@ -282,11 +289,15 @@ void Modem::execute(const std::string& cmd, double now) {
         char k = i < cmd.size() ? char(std::toupper(static_cast<unsigned char>(cmd[i++]))) : 0;
         int v = number(0);
         if (k == 'C') {
-          if (v > 1) ok = false;
-          else amp_c_ = v;
+          if (v > 1)
+            ok = false;
+          else
+            amp_c_ = v;
         } else if (k == 'D') {
-          if (v > 3) ok = false;
-          else amp_d_ = v;
+          if (v > 3)
+            ok = false;
+          else
+            amp_d_ = v;
         } else if (k == 'K') {
           flow_ = v;
         } else if (k == 'F') {

@@ -81,9 +81,13 @@ Stream::Stream(int fd) : fd_(fd), state_(fd >= 0 ? State::kOpen : State::kClosed
   }
 }
 
-Stream::~Stream() { close(); }
+Stream::~Stream() {
+  close();
+}
 
-Stream::Stream(Stream&& o) noexcept { *this = std::move(o); }
+Stream::Stream(Stream&& o) noexcept {
+  *this = std::move(o);
+}
 
 Stream& Stream::operator=(Stream&& o) noexcept {
   if (this == &o) return *this;
@@ -164,7 +168,7 @@ void Stream::pump(size_t want) {
   if (state_ != State::kOpen) return;
   while (!out_.empty()) {
     ssize_t n = socket_ ? ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL)
-                               : ::write(fd_, out_.data(), out_.size());
+                        : ::write(fd_, out_.data(), out_.size());
     if (n > 0) {
       out_.erase(out_.begin(), out_.begin() + n);
       continue;

@@ -84,9 +84,7 @@ class TcpLine : public StreamLine {
       stream_ = Stream::connect_tcp(host_, port_);
     dtr_rose_ = false;
   }
-  bool present() const override {
-    return stream_.state() == Stream::State::kOpen && !drained();
-  }
+  bool present() const override { return stream_.state() == Stream::State::kOpen && !drained(); }
 
  private:
   std::string host_;
@@ -100,7 +98,9 @@ class ListenLine : public StreamLine {
   int wake_fd() const override {
     return stream_.state() == Stream::State::kOpen ? StreamLine::wake_fd() : listen_fd_;
   }
-  bool live() const override { return stream_.state() != Stream::State::kOpen || StreamLine::live(); }
+  bool live() const override {
+    return stream_.state() != Stream::State::kOpen || StreamLine::live();
+  }
 
  protected:
   void manage(double now) override {
@@ -110,9 +110,7 @@ class ListenLine : public StreamLine {
       if (fd >= 0) stream_ = Stream(fd);
     }
   }
-  bool present() const override {
-    return stream_.state() == Stream::State::kOpen && !drained();
-  }
+  bool present() const override { return stream_.state() == Stream::State::kOpen && !drained(); }
 
  private:
   int listen_fd_;
@@ -174,9 +172,9 @@ class ExecLine : public StreamLine {
       if (stream_.available() == 0) stream_.close();
     }
   }
-  bool present() const override {
-    return pid_ > 0 || stream_.available() > 0;
-  }
+  bool present() const override { return pid_ > 0 || stream_.available() > 0; }
+  // The program is the far end: while it runs, waits pass in real time.
+  bool live() const override { return pid_ > 0 && stream_.available() == 0; }
 
  private:
   pid_t pid_ = 0;
@@ -187,11 +185,10 @@ speed_t termios_speed(uint32_t bps) {
   static const struct {
     uint32_t bps;
     speed_t code;
-  } table[] = {{50, B50},       {75, B75},       {110, B110},     {134, B134},
-               {150, B150},     {200, B200},     {300, B300},     {600, B600},
-               {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},
-               {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600},
-               {115200, B115200}};
+  } table[] = {{50, B50},       {75, B75},        {110, B110},   {134, B134},     {150, B150},
+               {200, B200},     {300, B300},      {600, B600},   {1200, B1200},   {1800, B1800},
+               {2400, B2400},   {4800, B4800},    {9600, B9600}, {19200, B19200}, {38400, B38400},
+               {57600, B57600}, {115200, B115200}};
   speed_t best = B9600;
   for (const auto& e : table)
     if (e.bps <= bps) best = e.code;
@@ -202,8 +199,7 @@ class DeviceLine : public StreamLine {
  public:
   explicit DeviceLine(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-      throw std::runtime_error("device:" + path + ": " + std::strerror(errno));
+    if (fd < 0) throw std::runtime_error("device:" + path + ": " + std::strerror(errno));
     termios t{};
     if (tcgetattr(fd, &t) == 0) {
       cfmakeraw(&t);

@@ -11,8 +11,12 @@ constexpr uint8_t kBinary = 0, kEcho = 1, kSga = 3, kTtype = 24, kNaws = 31;
 constexpr size_t kMaxSub = 64;
 constexpr char kTerminalType[] = "ANSI";
 
-bool we_support(uint8_t opt) { return opt == kBinary || opt == kSga || opt == kTtype || opt == kNaws; }
-bool they_may(uint8_t opt) { return opt == kBinary || opt == kSga || opt == kEcho; }
+bool we_support(uint8_t opt) {
+  return opt == kBinary || opt == kSga || opt == kTtype || opt == kNaws;
+}
+bool they_may(uint8_t opt) {
+  return opt == kBinary || opt == kSga || opt == kEcho;
+}
 
 void put3(std::vector<uint8_t>& out, uint8_t verb, uint8_t opt) {
   out.push_back(kIac);
@@ -147,7 +151,8 @@ void Telnet::send(uint8_t b, std::vector<uint8_t>& out) const {
   out.push_back(b);
   if (b == kIac) out.push_back(kIac);
   // Without binary mode a bare CR travels as CR NUL.
-  else if (b == '\r' && !ours_[kBinary]) out.push_back(0);
+  else if (b == '\r' && !ours_[kBinary])
+    out.push_back(0);
 }
 
 }  // namespace pc::serial

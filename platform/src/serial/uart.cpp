@@ -10,8 +10,7 @@ namespace {
 constexpr uint8_t kLsrDr = 0x01, kLsrOe = 0x02, kLsrPe = 0x04, kLsrFe = 0x08, kLsrBi = 0x10,
                   kLsrThre = 0x20, kLsrTemt = 0x40;
 constexpr uint8_t kLsrErrors = kLsrOe | kLsrPe | kLsrFe | kLsrBi;
-constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x08,
-                  kMcrLoop = 0x10;
+constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x08, kMcrLoop = 0x10;
 constexpr uint8_t kIerRx = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08;
 constexpr uint8_t kLcrDlab = 0x80;
 constexpr uint32_t kClock = 115200;  // the UART's input clock divided by 16
@@ -21,8 +20,7 @@ constexpr int kMaxBurst = 4096;
 
 }  // namespace
 
-Uart::Uart(Machine& m, std::unique_ptr<Line> line, bool pacing,
-           std::function<void()> irq_changed)
+Uart::Uart(Machine& m, std::unique_ptr<Line> line, bool pacing, std::function<void()> irq_changed)
     : m_(m), line_(std::move(line)), pacing_(pacing), irq_changed_(std::move(irq_changed)) {
   line_->set_speed(speed());
   line_->set_control(false, false, now());
@@ -30,9 +28,13 @@ Uart::Uart(Machine& m, std::unique_ptr<Line> line, bool pacing,
   msr_ &= 0xF0;  // no changes to report at power-on
 }
 
-double Uart::now() const { return m_.clock().now(); }
+double Uart::now() const {
+  return m_.clock().now();
+}
 
-uint32_t Uart::speed() const { return kClock / (divisor_ ? divisor_ : 65536u); }
+uint32_t Uart::speed() const {
+  return kClock / (divisor_ ? divisor_ : 65536u);
+}
 
 double Uart::byte_time() const {
   return pacing_ ? 10.0 * (divisor_ ? divisor_ : 65536u) / double(kClock) : 0.0;
@@ -74,8 +76,8 @@ void Uart::update_modem_status() {
   } else {
     in = line_->status();
   }
-  uint8_t upper = uint8_t((in.cts ? 0x10 : 0) | (in.dsr ? 0x20 : 0) | (in.ri ? 0x40 : 0) |
-                          (in.dcd ? 0x80 : 0));
+  uint8_t upper =
+      uint8_t((in.cts ? 0x10 : 0) | (in.dsr ? 0x20 : 0) | (in.ri ? 0x40 : 0) | (in.dcd ? 0x80 : 0));
   uint8_t changed = upper ^ (msr_ & 0xF0);
   uint8_t delta = msr_ & 0x0F;
   if (changed & 0x10) delta |= 0x01;
