@@ -18,7 +18,6 @@ constexpr int16_t kBadFileMode = 54;
 constexpr int16_t kInputPastEnd = 62;
 constexpr int kMinBufferSize = 128;
 constexpr int kReceiveLoopLimit = 4096;  // a UART holds a few bytes; this only guards a fault
-constexpr double kTransmitPoll = 0.0002;
 }  // namespace
 
 SerialDriver::SerialDriver(pc::Machine& m) : m_(m), self_(std::make_shared<SerialDriver*>(this)) {}
@@ -382,18 +381,18 @@ bool SerialDriver::wait_transmitter(PortBlock& p) {
   uint16_t start = bus.peekw(0x40, 0x6C);
   while (!(bus.in(p.lsr) & uart::kLsrTransmitEmpty)) {
     if (timed_out(start)) return false;
-    m_.idle(kTransmitPoll);
+    m_.poll_idle();
   }
   if (p.handshake_mode == 1) {
     while (!(bus.in(p.msr) & uart::kMsrCts)) {
       if (timed_out(start)) return false;
-      m_.idle(kTransmitPoll);
+      m_.poll_idle();
     }
   } else {
     while (p.transmit_paused) {
       if (timed_out(start)) return false;
       m_.service();
-      if (p.transmit_paused) m_.idle(kTransmitPoll);
+      if (p.transmit_paused) m_.poll_idle();
     }
   }
   return true;

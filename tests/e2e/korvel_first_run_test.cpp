@@ -8,24 +8,9 @@
 #include <sstream>
 
 #include "e2e_support.h"
-#include "korvel_peer.h"
+#include "korvel_e2e.h"
 
 namespace {
-
-// The two opening pictures each end at a key.
-const char* kPastOpeningPictures =
-    "until \"Press any key to stop\"\n"
-    "key Esc\n"
-    "wait 0.3\n"
-    "key Esc\n"
-    "wait 0.3\n";
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -38,7 +23,7 @@ TEST(KorvelFirstRun, SetupWritesTheFilesAndTheLineWorks) {
   peer.on("ATV1E1Q0&C1&D2\r", "\x1b[2J\x1b[1;31mRED\x1b[0m and grey\r\n\x1b[5;10Hplaced");
   peer.start();
   std::string dir = e2e::fresh_dir("korvel-first-run");
-  std::string script = std::string(kPastOpeningPictures) +
+  std::string script = std::string(e2e::kPastOpeningPictures) +
                        "until \"Is your modem on communications port 1, 2, 3 or 4?\"\n"
                        "type \"5\\r\"\n"
                        "type \"2\\r\"\n"
@@ -73,7 +58,7 @@ TEST(KorvelFirstRun, SetupWritesTheFilesAndTheLineWorks) {
   EXPECT_EQ(count(questions, "Is your modem speed"), 3);
   EXPECT_EQ(count(questions, "What is your telephone area code?"), 2);
 
-  std::string set = read_file(dir + "/KORVEL.SET");
+  std::string set = e2e::read_file(dir + "/KORVEL.SET");
   EXPECT_EQ(set.rfind("COM2:2400,N,8,1,RB16384\r\n1-617-555-0124\r\nCAPTURE.TXT\r\nSNAPSHOT.TXT\r\n"
                       "Macro for F1\r\n",
                       0),
@@ -84,7 +69,7 @@ TEST(KorvelFirstRun, SetupWritesTheFilesAndTheLineWorks) {
   struct stat st {};
   ASSERT_EQ(::stat((dir + "/KORVEL.SET").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the PC Pursuit password
-  EXPECT_EQ(read_file(dir + "/KORVEL.DLS"), std::string(64, ' '));
+  EXPECT_EQ(e2e::read_file(dir + "/KORVEL.DLS"), std::string(64, ' '));
 
   std::string page = r.read("program_page.txt");
   EXPECT_NE(page.find("KORVEL Version 2.05H"), std::string::npos);

@@ -1,15 +1,18 @@
 #pragma once
-// A scripted far end for korvel's end-to-end tests: a loopback TCP server thread that takes
-// one connection, sends a greeting, answers each expected text with a reply in turn, and
-// records every byte it received.
+// What korvel's end-to-end tests share: script steps past the opening pictures and the
+// welcome pages, a setup file written by the test, and a scripted far end (a loopback TCP
+// server thread that takes one connection, sends a greeting, answers each expected text
+// with a reply in turn, and records every byte it received).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +20,42 @@
 #include <vector>
 
 namespace e2e {
+
+// The two opening pictures each end at a key.
+inline const char* kPastOpeningPictures =
+    "until \"Press any key to stop\"\n"
+    "key Esc\n"
+    "wait 0.3\n"
+    "key Esc\n"
+    "wait 0.3\n";
+
+inline const char* kPastWelcomePages =
+    "until \"AND NOW A MESSAGE FROM OUR SPONSOR...\"\n"
+    "key Space\n"
+    "until \"new member\"\n"
+    "key Space\n"
+    "until \">>> Press any key to start <<<\"\n"
+    "key Space\n";
+
+inline const std::string kOfflineStatus =
+    "Shift F1 - Direct Connection          ALT H - Help           ALT I - Information";
+inline const std::string kOnlineStatus =
+    "ALT Q - quit   ALT H - help   ALT S - snapshot   ALT C - capture";
+
+// KORVEL.SET with the given port specification and dial number, macro n = macros[n - 1].
+inline void write_korvel_settings(const std::string& dir, const std::string& com_spec,
+                                  const std::string& dial,
+                                  const std::array<std::string, 12>& macros = {}) {
+  std::ofstream f(dir + "/KORVEL.SET", std::ios::binary);
+  f << com_spec << "\r\n" << dial << "\r\nCAPTURE.TXT\r\nSNAPSHOT.TXT\r\n";
+  for (const std::string& m : macros) f << m << "\r\n";
+  f << "\r\n\r\n\r\n555-0124\r\nATV1E1Q0&C1&D2\r\n\r\n";
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class Peer {
  public:
