@@ -48,52 +48,76 @@ StepRange clip_steps(int64_t a1, int sa, int lo_a, int hi_a, int64_t b1, int sb,
   return {int64_t(ilo), int64_t(ihi)};
 }
 
+// One pixel a step from (x, y). The minor axis moves without branches, since its steps
+// are the unpredictable ones, and only the error term carries from step to step.
+template <bool kXMajor>
+void walk(uint32_t* cells, int x, int y, int sx, int ystep, int64_t steps, int64_t err, int64_t inc,
+          int64_t lim, uint32_t c) {
+  int row = y * Surface::kStride;
+  for (; steps >= 0; --steps) {
+    uint32_t& w = cells[row + (x >> 3)];
+    uint32_t m = detail::plane_mask(uint8_t(0x80u >> (x & 7)));
+    w = (w & ~m) | (c & m);
+    err += inc;
+    int minor = -int(err >= lim);  // all ones when the minor axis steps
+    err -= lim & int64_t(minor);
+    if (kXMajor) {
+      x += sx;
+      row += ystep & minor;
+    } else {
+      x += sx & minor;
+      row += ystep;
+    }
+  }
+}
+
 void draw_line(const Surface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t c) {
   if (y1 == y2) return s.span_clipped(x1, x2, y1, c);
   if (x1 == x2) return s.column_clipped(x1, y1, y2, c);
   int64_t adx = std::llabs(x2 - x1), ady = std::llabs(y2 - y1);
   int sx = x2 > x1 ? 1 : -1, sy = y2 > y1 ? 1 : -1;
   const auto& w = s.win;
-  if (adx >= ady) {
-    StepRange r = clip_steps(x1, sx, w.x1, w.x2, y1, sy, w.y1, w.y2, adx, ady);
-    if (r.lo > r.hi) return;
-    Wide num = Wide(2) * r.lo * ady + adx;
-    int x = int(x1 + sx * r.lo), y = int(y1 + sy * int64_t(num / (2 * adx)));
-    int64_t err = int64_t(num % (2 * adx));
-    // Pixels that share a byte of one row are written together.
-    uint32_t* cell = &s.cell(x, y);
-    uint8_t bits = 0;
-    for (int64_t i = r.lo; i <= r.hi; ++i) {
-      bits |= uint8_t(0x80u >> (x & 7));
-      int nx = x + sx;
-      err += 2 * ady;
-      bool step = err >= 2 * adx;
-      if (step) err -= 2 * adx;
-      if (step || (nx >> 3) != (x >> 3) || i == r.hi) {
-        uint32_t m = detail::plane_mask(bits);
-        *cell = (*cell & ~m) | (c & m);
-        bits = 0;
-        if (step) y += sy;
-        if (i < r.hi) cell = &s.cell(nx, y);
-      }
-      x = nx;
+  const bool x_major = adx >= ady;
+  const int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
+  const int64_t a1 = x_major ? x1 : y1, b1 = x_major ? y1 : x1;
+  const int sa = x_major ? sx : sy, sb = x_major ? sy : sx;
+  StepRange r = x_major ? clip_steps(x1, sx, w.x1, w.x2, y1, sy, w.y1, w.y2, adx, ady)
+                        : clip_steps(y1, sy, w.y1, w.y2, x1, sx, w.x1, w.x2, ady, adx);
+  if (r.lo > r.hi) return;
+  // The minor coordinate of step i is b1 + sb * floor((2 i minor + major) / (2 major)).
+  auto minor_of = [&](int64_t i) {
+    return int64_t((Wide(2) * i * minor + major) / (Wide(2) * major));
+  };
+  if (major >= 2 * minor) {
+    // Runs of two pixels or more: one span (or column piece) per minor value q, which
+    // starts at the step ceil((2 major q - major) / (2 minor)), kept as quotient and
+    // remainder from run to run.
+    const int64_t den = 2 * minor, per_run = (2 * major) / den, rem = (2 * major) % den;
+    int64_t q = minor_of(r.lo), last = minor_of(r.hi);
+    Wide n = Wide(2) * major * q - major, first = ceil_div(n, den);
+    int64_t start = int64_t(first), left = int64_t(first * den - n);
+    for (; q <= last; ++q) {
+      int64_t next = start + per_run, next_left = left - rem;
+      if (next_left < 0) next_left += den, ++next;
+      int64_t ea = a1 + sa * std::max(r.lo, start), eb = a1 + sa * std::min(r.hi, next - 1);
+      int lo = int(std::min(ea, eb)), hi = int(std::max(ea, eb)), at = int(b1 + sb * q);
+      if (x_major)
+        s.span(lo, hi, at, c);
+      else
+        s.column(at, lo, hi, c);
+      start = next;
+      left = next_left;
     }
-  } else {
-    StepRange r = clip_steps(y1, sy, w.y1, w.y2, x1, sx, w.x1, w.x2, ady, adx);
-    if (r.lo > r.hi) return;
-    Wide num = Wide(2) * r.lo * adx + ady;
-    int y = int(y1 + sy * r.lo), x = int(x1 + sx * int64_t(num / (2 * ady)));
-    int64_t err = int64_t(num % (2 * ady));
-    for (int64_t i = r.lo; i <= r.hi; ++i) {
-      s.plot(x, y, c);
-      y += sy;
-      err += 2 * adx;
-      if (err >= 2 * ady) {
-        err -= 2 * ady;
-        x += sx;
-      }
-    }
+    return;
   }
+  // Close to the diagonal: a pixel a step.
+  Wide num = Wide(2) * r.lo * minor + major;
+  int a = int(a1 + sa * r.lo), b = int(b1 + sb * minor_of(r.lo));
+  int64_t err = int64_t(num % (2 * major));
+  int x = x_major ? a : b, y = x_major ? b : a;
+  const int ystep = sy * Surface::kStride;
+  (x_major ? walk<true> : walk<false>)(s.cells, x, y, sx, ystep, r.hi - r.lo, err, 2 * minor,
+                                       2 * major, c);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Circles, ellipses and arcs: the midpoint ellipse walk, mirrored into four quadrants, with
 // arcs choosing the points whose angle on the unscaled circle lies between the two ends.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,35 +16,37 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 // exact value; the tolerance keeps the end points of such arcs.
 constexpr double kAngleSlack = 1e-6;
 
-// Calls fn(x, y) for the points of the quadrant x >= 0, y >= 0 of the ellipse with radii
-// rx, ry, in order from (0, ry) to (rx, 0).
-template <class Fn>
-void quadrant(int64_t rx, int64_t ry, Fn fn) {
+// Calls run(x0, x1, y) for the points of the quadrant x >= 0, y >= 0 of the ellipse with
+// radii rx, ry, from (0, ry) to (rx, 0): points x0..x1 of row y. Wide holds 16 rx^2 ry^2.
+template <class Wide, class Run>
+void quadrant(int64_t rx, int64_t ry, Run run) {
   if (rx == 0 || ry == 0) {
-    for (int64_t y = ry; y > 0; --y) fn(0, y);
-    for (int64_t x = 0; x <= rx; ++x) fn(x, 0);
+    for (int64_t y = ry; y > 0; --y) run(0, 0, y);
+    run(0, rx, 0);
     return;
   }
-  using Wide = __int128;
   const Wide a2 = Wide(rx) * rx, b2 = Wide(ry) * ry;
-  int64_t x = 0, y = ry;
+  int64_t x = 0, y = ry, from = 0;
   Wide dx = 0, dy = 2 * a2 * y;
   Wide d = 4 * b2 - 4 * a2 * ry + a2;  // 4 x the decision value at (0, ry)
+  // Where the slope is below 1, points come in runs along a row.
   while (dx < dy) {
-    fn(x, y);
     ++x;
     dx += 2 * b2;
     if (d < 0) {
       d += 4 * (dx + b2);
     } else {
+      run(from, x - 1, y);
+      from = x;
       --y;
       dy -= 2 * a2;
       d += 4 * (dx - dy + b2);
     }
   }
+  if (from < x) run(from, x - 1, y);
   d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * Wide(y - 1) * (y - 1) - 4 * a2 * b2;
   while (y >= 0) {
-    fn(x, y);
+    run(x, x, y);
     --y;
     dy -= 2 * a2;
     if (d > 0) {
@@ -118,14 +121,44 @@ void Draw::plot_ellipse(int cx, int cy, int rx, int ry, double start, double end
     if (a0 <= a1) return a >= a0 - kAngleSlack && a <= a1 + kAngleSlack;
     return a >= a0 - kAngleSlack || a <= a1 + kAngleSlack;
   };
-  auto put = [&](int64_t x, int64_t y) {
-    if (w.contains(cx + x, cy + y) && wanted(x, y)) s.plot(int(cx + x), int(cy + y), c);
+  auto each = [&](auto run) {
+    if (std::max(rx, ry) < (1 << 14))
+      quadrant<int64_t>(rx, ry, run);
+    else
+      quadrant<__int128>(rx, ry, run);
   };
-  quadrant(rx, ry, [&](int64_t x, int64_t y) {
-    put(x, -y);
-    put(-x, -y);
-    put(-x, y);
-    put(x, y);
+  if (!whole) {
+    auto put = [&](int64_t x, int64_t y) {
+      if (w.contains(cx + x, cy + y) && wanted(x, y)) s.plot(int(cx + x), int(cy + y), c);
+    };
+    each([&](int64_t x0, int64_t x1, int64_t y) {
+      for (int64_t x = x0; x <= x1; ++x) {
+        put(x, -y);
+        put(-x, -y);
+        put(-x, y);
+        put(x, y);
+      }
+    });
+    return;
+  }
+  if (w.contains(int64_t(cx) - rx, int64_t(cy) - ry) &&
+      w.contains(int64_t(cx) + rx, int64_t(cy) + ry)) {
+    // Wholly inside the window: no tests.
+    each([&](int64_t x0, int64_t x1, int64_t y) {
+      int t = cy - int(y), b = cy + int(y), l0 = cx - int(x1), l1 = cx - int(x0);
+      int r0 = cx + int(x0), r1 = cx + int(x1);
+      s.span(r0, r1, t, c);
+      s.span(l0, l1, t, c);
+      s.span(l0, l1, b, c);
+      s.span(r0, r1, b, c);
+    });
+    return;
+  }
+  each([&](int64_t x0, int64_t x1, int64_t y) {
+    s.span_clipped(cx + x0, cx + x1, cy - y, c);
+    s.span_clipped(cx - x1, cx - x0, cy - y, c);
+    s.span_clipped(cx - x1, cx - x0, cy + y, c);
+    s.span_clipped(cx + x0, cx + x1, cy + y, c);
   });
 }
 

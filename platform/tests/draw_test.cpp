@@ -56,41 +56,62 @@ struct DrawTest : ::testing::Test {
   }
 };
 
-TEST_F(DrawTest, LinesDrawBothEndsAndOnePixelPerMajorStep) {
+// The pixels of a line: one per step of the longer axis, the shorter one rounded to the
+// nearest pixel (halves away from the start).
+std::set<std::pair<int, int>> reference_line(int x1, int y1, int x2, int y2) {
+  std::set<std::pair<int, int>> px;
+  int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1), sx = x2 > x1 ? 1 : -1,
+      sy = y2 > y1 ? 1 : -1;
+  int major = std::max(adx, ady), minor = std::min(adx, ady);
+  for (int i = 0; i <= major; ++i) {
+    int j = major ? (2 * i * minor + major) / (2 * major) : 0;
+    px.insert(adx >= ady ? std::pair{x1 + sx * i, y1 + sy * j}
+                         : std::pair{x1 + sx * j, y1 + sy * i});
+  }
+  return px;
+}
+
+TEST_F(DrawTest, LinesHaveBothEndsAndOnePixelPerStep) {
   struct L {
     int x1, y1, x2, y2;
-  } lines[] = {{10, 10, 200, 40}, {300, 20, 310, 300}, {600, 300, 5, 2},
-               {50, 340, 52, 0},  {7, 7, 7, 7},        {639, 0, 0, 349}};
+  } lines[] = {{10, 10, 200, 40},  {300, 20, 310, 300}, {600, 300, 5, 2},  {50, 340, 52, 0},
+               {7, 7, 7, 7},       {639, 0, 0, 349},    {20, 30, 120, 95}, {400, 10, 330, 130},
+               {100, 200, 107, 9}, {5, 5, 600, 6}};
   for (const L& l : lines) {
     d.clear();
     d.line(l.x1, l.y1, l.x2, l.y2, 9);
-    EXPECT_EQ(d.get_pixel(l.x1, l.y1), 9);
-    EXPECT_EQ(d.get_pixel(l.x2, l.y2), 9);
-    Box b = extent(9);
-    EXPECT_EQ(b.count, std::max(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1)) + 1)
-        << l.x1 << "," << l.y1;
-    EXPECT_EQ(b.x1, std::min(l.x1, l.x2));
-    EXPECT_EQ(b.y2, std::max(l.y1, l.y2));
+    std::set<std::pair<int, int>> got;
+    for (int y = 0; y < 350; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (d.get_pixel(x, y) == 9) got.insert({x, y});
+    EXPECT_EQ(got, reference_line(l.x1, l.y1, l.x2, l.y2)) << l.x1 << "," << l.y1;
+    EXPECT_TRUE(got.count({l.x1, l.y1}) && got.count({l.x2, l.y2}));
   }
 }
 
-TEST_F(DrawTest, ClippingKeepsTheUnclippedLinesPixels) {
+TEST_F(DrawTest, ClippingKeepsTheUnclippedShapesPixels) {
   std::mt19937 rng(7);
-  std::uniform_int_distribution<int> cx(-300, 940), cy(-300, 650);
-  for (int i = 0; i < 40; ++i) {
-    int x1 = cx(rng), y1 = cy(rng), x2 = cx(rng), y2 = cy(rng);
+  std::uniform_int_distribution<int> cx(-300, 940), cy(-300, 650), cr(0, 400);
+  for (int i = 0; i < 60; ++i) {
+    int x1 = cx(rng), y1 = cy(rng), x2 = cx(rng), y2 = cy(rng), r = cr(rng);
+    auto shape = [&] {
+      if (i % 3 == 0) d.line(x1, y1, x2, y2, 15);
+      if (i % 3 == 1) d.circle(x1 / 2 + 160, y1 / 2 + 90, r, 15);
+      if (i % 3 == 2) d.ellipse_arc(x1 / 2 + 160, y1 / 2 + 90, r, r / 3, 1.0, 5.0, 15);
+    };
     d.reset_window();
     d.clear();
-    d.line(x1, y1, x2, y2, 15);
+    shape();
     std::vector<int> full = screen();
     d.clear();
     d.set_window(100, 50, 300, 150);
-    d.line(x1, y1, x2, y2, 15);
+    shape();
     std::vector<int> clipped = screen();
     for (int y = 0; y < 350; ++y)
       for (int x = 0; x < 640; ++x) {
         bool inside = x >= 100 && x <= 300 && y >= 50 && y <= 150;
-        ASSERT_EQ(clipped[y * 640 + x], inside ? full[y * 640 + x] : 0) << x << "," << y;
+        ASSERT_EQ(clipped[y * 640 + x], inside ? full[y * 640 + x] : 0)
+            << i << ": " << x << "," << y;
       }
   }
 }
