@@ -1,0 +1,87 @@
+// The pictures that come with the terminal: KORO1.PXL, which the help promises holds an
+// example of every command, and the small gallery. Each is shown as a file sent to the
+// screen (every line followed by a carriage return) and must draw without an error.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "korvel/multimedia/picture_files.h"
+#include "korvel/multimedia/pxl_body.h"
+#include "media_fixture.h"
+
+namespace korvel {
+namespace {
+
+std::string read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The command bodies of a file: from ASCII 31 to "*", carriage return or the line end.
+std::vector<std::string> bodies(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t p = text.find('\x1f'); p != std::string::npos; p = text.find('\x1f', p + 1)) {
+    size_t end = text.find_first_of("*\r\n", p + 1);
+    out.push_back(text.substr(p + 1, end - p - 1));
+  }
+  return out;
+}
+
+struct Pictures : testing::MediaFixture {
+  void show(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      feed(line + "\r");
+    }
+  }
+};
+
+TEST_F(Pictures, EveryPictureDrawsWithoutAnError) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PICTURES_DIR)) {
+    if (entry.path().extension() != ".PXL") continue;
+    ++files;
+    std::string text = read(entry.path());
+    for (const std::string& b : bodies(text)) {
+      EXPECT_LE(b.size(), 28u) << entry.path() << ": " << b;
+      EXPECT_NE(parse_body(b, 3, 25).action, PxlAction::none) << entry.path() << ": " << b;
+    }
+    show(text);
+    EXPECT_EQ(t.state.screen_mode, 9) << entry.path();  // the picture stays on the screen
+    EXPECT_FALSE(logged("tone 100 549")) << entry.path();
+  }
+  EXPECT_GE(files, 4);
+}
+
+TEST_F(Pictures, Koro1HoldsAnExampleOfEveryCommand) {
+  std::set<char> letters;
+  for (const std::string& b : bodies(read(std::string(PICTURES_DIR) + "/KORO1.PXL")))
+    letters.insert(b[0]);
+  for (char c : std::string("ACDEFLMPRSTVWX"))
+    EXPECT_TRUE(letters.count(c)) << "no example of " << c;
+}
+
+TEST(PictureFiles, FoundHereFirstThenBesideTheProgramWithoutRegardToCase) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / "korvel_picture_files";
+  fs::remove_all(root);
+  fs::create_directories(root / "here");
+  fs::create_directories(root / "bin");
+  std::ofstream(root / "bin" / "KORO1.PXL") << "x";
+  fs::path old = fs::current_path();
+  fs::current_path(root / "here");
+  EXPECT_EQ(find_picture_file("koro1.pxl", root / "bin"), root / "bin" / "KORO1.PXL");
+  std::ofstream("Koro1.Pxl") << "y";
+  EXPECT_EQ(find_picture_file("KORO1.PXL", root / "bin")->filename(), "Koro1.Pxl");
+  EXPECT_FALSE(find_picture_file("NONE.PXL", root / "bin"));
+  EXPECT_FALSE(find_picture_file("../bin/KORO1.PXL", root / "bin"));
+  fs::current_path(old);
+}
+
+}  // namespace
+}  // namespace korvel
