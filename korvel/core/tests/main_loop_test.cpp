@@ -1,0 +1,73 @@
+// A main-loop turn: the background download's counting of turn signals, the carrier watch,
+// and the order in which keys and received text are taken.
+#include "korvel/core/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../serial/tests/fake_uart.h"
+#include "terminal_fixture.h"
+
+namespace korvel {
+namespace {
+
+struct MainLoop : testing::TerminalFixture {
+  testing::FakeUart com2{m, 0x2F8, 3, 1};
+  std::vector<int16_t> requests;
+  void SetUp() override {
+    TerminalFixture::SetUp();
+    t.serial.open("COM2:2400,N,8,1,RB16384");
+    t.hooks.download_request = [this](Terminal&, int16_t s) { requests.push_back(s); };
+  }
+};
+
+TEST_F(MainLoop, DownloadStepTable) {
+  struct Case {
+    int16_t state, go, countdown;
+    int16_t state_after, countdown_after;
+    std::vector<int16_t> requests;
+  } cases[] = {
+      {1, 0, 0, 1, 0, {1}},  // the start request needs no turn signal
+      {2, 0, 5, 2, 5, {}},   // waits for a turn signal
+      {2, 1, 5, 2, 5, {2}},  {3, 1, 5, 3, 5, {3}}, {14, 1, 0, 0, 0, {}},
+      {12, 1, 5, 12, 4, {}}, {12, 1, 1, 2, 0, {}},  // five signals without a reply: asked again
+      {11, 1, 1, 1, 0, {}},  {5, 1, 0, 5, 0, {}},   // states 4..9 do nothing
+  };
+  for (const Case& c : cases) {
+    requests.clear();
+    t.state.download_state = c.state;
+    t.state.download_go = c.go;
+    t.state.download_countdown = c.countdown;
+    download_step(t);
+    EXPECT_EQ(t.state.download_state, c.state_after) << c.state;
+    EXPECT_EQ(t.state.download_countdown, c.countdown_after) << c.state;
+    EXPECT_EQ(requests, c.requests) << c.state;
+    if (c.state != 1) {
+      EXPECT_EQ(t.state.download_go, 0) << c.state;
+    }
+  }
+}
+
+TEST_F(MainLoop, CarrierChangeBeepsAndRedrawsTheStatusLine) {
+  main_loop_turn(t);
+  EXPECT_EQ(screen_row(25).substr(0, 8), "Shift F1");
+  com2.msr |= 0x80;
+  main_loop_turn(t);
+  EXPECT_EQ(t.state.carrier_seen, -1);
+  EXPECT_EQ(screen_row(25).substr(0, 8), "ALT Q - ");
+  com2.msr &= 0x7F;
+  main_loop_turn(t);
+  EXPECT_EQ(t.state.carrier_seen, 0);
+  EXPECT_EQ(screen_row(25).substr(0, 8), "Shift F1");
+}
+
+TEST_F(MainLoop, ReceivedTextIsShownInOneTurn) {
+  com2.arrive("\x1b[2;3Hin one turn");
+  main_loop_turn(t);
+  EXPECT_EQ(screen_row(2), padded("  in one turn"));
+  EXPECT_EQ(t.serial.count(), 0);
+}
+
+}  // namespace
+}  // namespace korvel

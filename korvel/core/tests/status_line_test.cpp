@@ -1,0 +1,75 @@
+// The status line in each of its states, and Redraw screen from the store.
+#include <gtest/gtest.h>
+
+#include "../../serial/tests/fake_uart.h"
+#include "korvel/core/screen.h"
+#include "korvel/core/scroll_back_viewer.h"
+#include "terminal_fixture.h"
+
+namespace korvel {
+namespace {
+
+struct StatusLine : testing::TerminalFixture {
+  testing::FakeUart com2{m, 0x2F8, 3, 1};
+  void SetUp() override {
+    TerminalFixture::SetUp();
+    t.serial.open("COM2:2400,N,8,1,RB16384");
+    com2.msr |= 0x80;  // carrier
+  }
+};
+
+TEST_F(StatusLine, States) {
+  const std::string online(kStatusOnlineText);
+  struct Case {
+    const char* what;
+    int16_t capture, download, edit;
+    std::string edit_buffer;
+    bool carrier;
+    std::string row;
+  } cases[] = {
+      {"online", 0, 0, 0, "", true, padded(online + "     Capture OFF")},
+      {"capture", 1, 0, 0, "", true, padded(online + "     Capture ON ")},
+      {"download", 0, 12, 0, "", true,
+       padded("Receiving file from Velmora" + std::string(34, ' ') + "Total Blocks  40 ")},
+      {"cancelled download", 0, 14, 0, "", true, padded(online + "     Capture OFF")},
+      {"edit line", 0, 0, 1, "abc", true, padded("abc")},
+      {"offline", 1, 12, 1, "abc", false, std::string(kStatusOfflineText)},
+  };
+  t.hooks.download_total_blocks = [](Terminal&) -> int16_t { return 40; };
+  for (const Case& c : cases) {
+    t.state.capture_on = c.capture;
+    t.state.download_state = c.download;
+    t.state.edit_line_on = c.edit;
+    t.state.edit_buffer = c.edit_buffer;
+    t.state.edit_length = int16_t(c.edit_buffer.size());
+    if (c.carrier)
+      com2.msr |= 0x80;
+    else
+      com2.msr &= 0x7F;
+    draw_status_line(t);
+    EXPECT_EQ(screen_row(25), c.row) << c.what;
+  }
+}
+
+TEST_F(StatusLine, RedrawRepaintsFromTheStoreAndScrollBackPagesOverIt) {
+  for (int i = 1; i <= 40; ++i) feed("row " + std::to_string(i) + "\r\n");
+  std::string before = screen_row(3);
+  m.text().clear();
+  redraw_screen(t);
+  EXPECT_EQ(screen_row(3), before);
+  scroll_back_page_back(t);
+  EXPECT_EQ(t.state.view_back_page, 1);
+  EXPECT_EQ(screen_row(24), padded("row 17"));  // the newest line that left the screen
+  EXPECT_EQ(screen_row(25), padded(std::string(25, ' ') + ">>> Viewing back 1 Pages <<<"));
+  for (int i = 0; i < 7; ++i) scroll_back_page_back(t);
+  EXPECT_EQ(t.state.view_back_page, 5);
+  feed("new");  // written over the page, at the live cursor
+  EXPECT_EQ(screen_row(24), padded("new"));
+  EXPECT_EQ(store_row(24), padded("new"));
+  for (int i = 0; i < 5; ++i) scroll_back_page_forward(t);
+  EXPECT_EQ(t.state.view_back_page, 0);
+  EXPECT_EQ(screen_row(3), before);
+}
+
+}  // namespace
+}  // namespace korvel
