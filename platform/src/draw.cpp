@@ -48,27 +48,38 @@ StepRange clip_steps(int64_t a1, int sa, int lo_a, int hi_a, int64_t b1, int sb,
   return {int64_t(ilo), int64_t(ihi)};
 }
 
-// One pixel a step from (x, y). The minor axis moves without branches, since its steps
-// are the unpredictable ones, and only the error term carries from step to step.
+// A point walking a line one pixel a step. The minor axis moves without branches, since its
+// steps are the unpredictable ones; two pens walk the two halves of a line side by side, so
+// that their chains of additions overlap.
+struct Pen {
+  int x, row;  // column, and the cell offset of its row
+  int64_t err;
+};
+
 template <bool kXMajor>
-void walk(uint32_t* cells, int x, int y, int sx, int ystep, int64_t steps, int64_t err, int64_t inc,
-          int64_t lim, uint32_t c) {
-  int row = y * Surface::kStride;
-  for (; steps >= 0; --steps) {
-    uint32_t& w = cells[row + (x >> 3)];
-    uint32_t m = detail::plane_mask(uint8_t(0x80u >> (x & 7)));
+void walk(uint32_t* cells, Pen p, Pen q, int64_t count, int sx, int ystep, int64_t inc, int64_t lim,
+          uint32_t c) {
+  auto step = [&](Pen& pen) {
+    uint32_t& w = cells[pen.row + (pen.x >> 3)];
+    uint32_t m = detail::plane_mask(uint8_t(0x80u >> (pen.x & 7)));
     w = (w & ~m) | (c & m);
-    err += inc;
-    int minor = -int(err >= lim);  // all ones when the minor axis steps
-    err -= lim & int64_t(minor);
+    pen.err += inc;
+    int minor = -int(pen.err >= lim);  // all ones when the minor axis steps
+    pen.err -= lim & int64_t(minor);
     if (kXMajor) {
-      x += sx;
-      row += ystep & minor;
+      pen.x += sx;
+      pen.row += ystep & minor;
     } else {
-      x += sx & minor;
-      row += ystep;
+      pen.x += sx & minor;
+      pen.row += ystep;
     }
+  };
+  const int64_t second = count / 2;  // steps of pen q; pen p takes the rest
+  for (int64_t k = 0; k < second; ++k) {
+    step(p);
+    step(q);
   }
+  if (count - second > second) step(p);
 }
 
 void draw_line(const Surface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t c) {
@@ -93,31 +104,38 @@ void draw_line(const Surface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
     // starts at the step ceil((2 major q - major) / (2 minor)), kept as quotient and
     // remainder from run to run.
     const int64_t den = 2 * minor, per_run = (2 * major) / den, rem = (2 * major) % den;
-    int64_t q = minor_of(r.lo), last = minor_of(r.hi);
+    int64_t q = minor_of(r.lo);
     Wide n = Wide(2) * major * q - major, first = ceil_div(n, den);
-    int64_t start = int64_t(first), left = int64_t(first * den - n);
-    for (; q <= last; ++q) {
-      int64_t next = start + per_run, next_left = left - rem;
-      if (next_left < 0) next_left += den, ++next;
-      int64_t ea = a1 + sa * std::max(r.lo, start), eb = a1 + sa * std::min(r.hi, next - 1);
-      int lo = int(std::min(ea, eb)), hi = int(std::max(ea, eb)), at = int(b1 + sb * q);
+    int64_t left = int64_t(first * den - n) - rem, len = int64_t(first) + per_run - r.lo;
+    if (left < 0) left += den, ++len;
+    int at = int(a1 + sa * r.lo), row = int(b1 + sb * q);
+    for (int64_t todo = r.hi - r.lo + 1; todo > 0;) {
+      int l = int(std::min(len, todo));
+      int end = at + sa * (l - 1);
       if (x_major)
-        s.span(lo, hi, at, c);
+        s.span(std::min(at, end), std::max(at, end), row, c);
       else
-        s.column(at, lo, hi, c);
-      start = next;
-      left = next_left;
+        s.column(row, std::min(at, end), std::max(at, end), c);
+      at = end + sa;
+      row += sb;
+      todo -= l;
+      len = per_run;
+      left -= rem;
+      if (left < 0) left += den, ++len;
     }
     return;
   }
   // Close to the diagonal: a pixel a step.
-  Wide num = Wide(2) * r.lo * minor + major;
-  int a = int(a1 + sa * r.lo), b = int(b1 + sb * minor_of(r.lo));
-  int64_t err = int64_t(num % (2 * major));
-  int x = x_major ? a : b, y = x_major ? b : a;
   const int ystep = sy * Surface::kStride;
-  (x_major ? walk<true> : walk<false>)(s.cells, x, y, sx, ystep, r.hi - r.lo, err, 2 * minor,
-                                       2 * major, c);
+  auto pen_at = [&](int64_t i) {
+    Wide num = Wide(2) * i * minor + major;
+    int a = int(a1 + sa * i), b = int(b1 + sb * int64_t(num / (2 * major)));
+    int x = x_major ? a : b, y = x_major ? b : a;
+    return Pen{x, y * Surface::kStride, int64_t(num % (2 * major))};
+  };
+  const int64_t count = r.hi - r.lo + 1;
+  Pen p = pen_at(r.lo), q = pen_at(r.lo + (count - count / 2));
+  (x_major ? walk<true> : walk<false>)(s.cells, p, q, count, sx, ystep, 2 * minor, 2 * major, c);
 }
 
 }  // namespace
