@@ -255,8 +255,9 @@ TEST(SerialLines, DeviceIsARawPseudoTerminal) {
 }
 
 TEST(SerialLines, MalformedSettingsAreRefused) {
-  for (const char* bad : {"serial", "tcp:", "tcp:host:99999", "tcp:[::1", "listen:", "listen:x1",
-                          "exec:", "device:", "device:/nonexistent/tty"}) {
+  for (const char* bad :
+       {"serial", "modem:answer=", "modem:answer=70000", "tcp:", "tcp:host:99999", "tcp:[::1",
+        "listen:", "listen:x1", "exec:", "device:", "device:/nonexistent/tty"}) {
     SCOPED_TRACE(bad);
     EXPECT_ANY_THROW(machine({bad, "none", "none", "none"}));
   }

@@ -360,3 +360,54 @@ TEST(SerialModem, TelnetNegotiationIsAnsweredAndIacEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SerialModem, IncomingCallsRingAndAreAnswered) {
+  for (bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "S0=2" : "ATA");
+    int port;
+    {
+      Peer probe([](int) {});
+      port = probe.port();
+    }
+    auto m = machine({"modem:answer=" + std::to_string(port), "none", "none", "none"});
+    Port p(*m);
+    p.open(9600);
+    if (automatic) {
+      p.send("ATS0=2\r");
+      ASSERT_TRUE(p.expect("OK\r\n"));
+    }
+    std::string heard;
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(uint16_t(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        write_all(fd, "caller here");
+        heard = read_until(fd, "hi");
+      }
+      close(fd);
+      done = true;
+    });
+    ASSERT_TRUE(p.expect("\r\nRING\r\n"));
+    EXPECT_TRUE(m->bus().in(serial_test::kCom1 + 6) & 0x40);  // ring indicator
+    if (!automatic) p.send("ATA\r");
+    ASSERT_TRUE(p.expect("CONNECT 9600\r\n", 20));
+    std::string got = p.received();
+    size_t rings = 0;
+    for (size_t at = 0; (at = got.find("RING", at)) != std::string::npos; ++at) ++rings;
+    EXPECT_EQ(rings, automatic ? 2u : 1u);
+    EXPECT_TRUE(p.carrier());
+    ASSERT_TRUE(p.expect("caller here"));
+    p.send("hi");
+    EXPECT_TRUE(p.expect("NO CARRIER"));
+    caller.join();
+    EXPECT_EQ(heard, "hi");
+  }
+}
+
+}  // namespace

@@ -13,18 +13,27 @@ std::unique_ptr<Line> make_line(Machine& m, const std::string& spec) {
     return spec.compare(0, n, prefix) == 0 ? spec.c_str() + n : nullptr;
   };
   if (spec == "none") return nullptr;
-  if (spec == "modem") {
+  if (spec == "modem" || spec.rfind("modem:answer=", 0) == 0) {
+    int port = 0;
+    if (spec != "modem") {
+      std::string digits = spec.substr(13);
+      for (char c : digits)
+        port = (c >= '0' && c <= '9' && port >= 0 && port < 100000) ? port * 10 + (c - '0') : -1;
+      if (digits.empty() || port < 1 || port > 65535)
+        throw std::invalid_argument(spec + ": expected modem:answer=PORT");
+    }
     const std::string& book = m.config().phonebook;
     return std::make_unique<Modem>(book.empty() ? Phonebook::builtin() : Phonebook::load(book),
-                                   m.config().pacing);
+                                   m.config().pacing, port);
   }
   if (const char* r = rest("tcp:")) return make_tcp_line(r);
   if (const char* r = rest("listen:")) return make_listen_line(r);
   if (const char* r = rest("exec:")) return make_exec_line(r);
   if (const char* r = rest("device:")) return make_device_line(r);
-  throw std::invalid_argument("serial line \"" + spec +
-                              "\": expected modem, tcp:HOST:PORT, listen:PORT, exec:COMMAND, "
-                              "device:PATH or none");
+  throw std::invalid_argument(
+      "serial line \"" + spec +
+      "\": expected modem, modem:answer=PORT, tcp:HOST:PORT, listen:PORT, exec:COMMAND, "
+      "device:PATH or none");
 }
 
 }  // namespace pc::serial

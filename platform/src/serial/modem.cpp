@@ -1,8 +1,11 @@
 #include "serial/modem.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 
 namespace pc::serial {
@@ -11,6 +14,9 @@ namespace {
 constexpr size_t kMaxCommandLine = 255;
 constexpr size_t kReadAhead = 4096;
 constexpr size_t kLowMark = kReadAhead / 2;
+// A ring cadence of two seconds on, four off.
+constexpr double kRingPeriod = 6.0;
+constexpr double kRingOn = 2.0;
 
 // Numeric result codes of CONNECT at each speed.
 int connect_code(uint32_t speed) {
@@ -55,8 +61,14 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-Modem::Modem(Phonebook book, bool pacing) : book_(std::move(book)), pacing_(pacing) {
+Modem::Modem(Phonebook book, bool pacing, int answer_port)
+    : book_(std::move(book)), pacing_(pacing) {
   factory_settings();
+  if (answer_port > 0) listen_fd_ = listen_tcp_loopback(answer_port);
+}
+
+Modem::~Modem() {
+  if (listen_fd_ >= 0) ::close(listen_fd_);
 }
 
 void Modem::factory_settings() {
@@ -213,6 +225,10 @@ void Modem::execute(const std::string& cmd, double now) {
       case ' ':
         break;
       case 'A':
+        if (mode_ == Mode::kCommand && caller_.state() == Stream::State::kOpen) {
+          answer(now);
+          return;
+        }
         // No call is ringing: the modem goes off hook, hears no carrier and gives up.
         hang_up();
         result(kNoCarrier);
@@ -438,6 +454,38 @@ void Modem::call_connected(double now) {
   result_connect();
 }
 
+void Modem::ring_poll(double now) {
+  if (caller_.state() != Stream::State::kOpen) {
+    if (listen_fd_ < 0 || !accept_throttle_.due(now)) return;
+    int fd = accept_one(listen_fd_);
+    if (fd < 0) return;
+    caller_ = Stream(fd);
+    s_[1] = 0;
+    ring_started_ = now;
+    next_ring_ = now;
+  }
+  // A caller who gives up stops the ringing.
+  if (accept_throttle_.due(now)) caller_.pump(kReadAhead);
+  if (caller_.peer_closed()) {
+    caller_.close();
+    s_[1] = 0;
+    return;
+  }
+  if (now < next_ring_) return;
+  next_ring_ += kRingPeriod;
+  if (s_[1] < 255) ++s_[1];
+  result(kRing);
+  if (s_[0] > 0 && s_[1] >= s_[0]) answer(now);
+}
+
+void Modem::answer(double now) {
+  conn_ = std::move(caller_);
+  s_[1] = 0;
+  entry_telnet_ = false;
+  entry_speed_ = 0;
+  call_connected(now);
+}
+
 void Modem::hang_up() {
   conn_.close();
   remote_.clear();
@@ -528,7 +576,10 @@ void Modem::online_poll(double now) {
 }
 
 void Modem::poll(double now) {
-  if (mode_ == Mode::kDialing)
+  last_poll_ = now;
+  if (mode_ == Mode::kCommand)
+    ring_poll(now);
+  else if (mode_ == Mode::kDialing)
     dial_poll(now);
   else if (mode_ == Mode::kOnline || mode_ == Mode::kOnlineCommand)
     online_poll(now);
@@ -565,15 +616,20 @@ LineStatus Modem::status() const {
   s.dcd = amp_c_ == 0 || carrier;
   s.dsr = true;
   s.cts = conn_.unsent() < 64 * 1024;
+  s.ri = mode_ == Mode::kCommand && caller_.state() == Stream::State::kOpen &&
+         std::fmod(last_poll_ - ring_started_, kRingPeriod) < kRingOn;
   return s;
 }
 
 bool Modem::live() const {
   if (mode_ == Mode::kDialing) return true;
+  if (mode_ == Mode::kCommand) return listen_fd_ >= 0 && caller_.state() != Stream::State::kOpen;
   return mode_ == Mode::kOnline && !conn_.peer_closed() && remote_.empty() && out_.empty();
 }
 
 int Modem::wake_fd() const {
+  if (mode_ == Mode::kCommand && listen_fd_ >= 0 && caller_.state() != Stream::State::kOpen)
+    return listen_fd_;
   if (mode_ == Mode::kOnline && !conn_.peer_closed() && remote_.size() < kLowMark)
     return conn_.fd();
   return -1;

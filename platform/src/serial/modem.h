@@ -4,6 +4,8 @@
 // number, a host name or HOST:PORT over TCP, and passes data once connected; "+++" with the
 // guard time returns to command mode; carrier loss and DTR drop end the call. Telnet is
 // spoken for port 23, for phonebook entries marked telnet, or when AT+NET1 says so.
+// With an answer port, TCP callers to 127.0.0.1:PORT ring the modem (RING, S0 auto-answer
+// after that many rings, S1 counts them, ATA answers).
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -19,7 +21,9 @@ namespace pc::serial {
 class Modem : public Line {
  public:
   // `pacing`: received data reaches the line at the speed of the connection.
-  Modem(Phonebook book, bool pacing);
+  // `answer_port` > 0: listens for incoming calls there (throws when the port is taken).
+  Modem(Phonebook book, bool pacing, int answer_port = 0);
+  ~Modem() override;
 
   void poll(double now) override;
   size_t available() const override { return out_.size(); }
@@ -55,6 +59,8 @@ class Modem : public Line {
   void call_connected(double now);
   void online_poll(double now);
   void online_byte(uint8_t b, double now);
+  void ring_poll(double now);
+  void answer(double now);
   void hang_up();
   void result(Result r);
   void result_connect();
@@ -96,6 +102,14 @@ class Modem : public Line {
   double last_dte_byte_ = 0;
   int plus_count_ = 0;
   double last_plus_ = 0;
+
+  // Incoming calls: the listening socket, the caller ringing, the time of the next ring.
+  int listen_fd_ = -1;
+  Stream caller_;
+  double next_ring_ = 0;
+  double ring_started_ = 0;
+  double last_poll_ = 0;
+  PollThrottle accept_throttle_;
 
   bool dtr_ = false;
   PollThrottle throttle_;
