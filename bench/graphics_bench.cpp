@@ -1,7 +1,8 @@
 // The drawing library against the same work done one pixel at a time through a generic
 // pixel call: the video BIOS write/read-dot service (INT 10h AH=0Ch/0Dh), which goes through
 // the EGA/VGA registers like any program that sets single pixels, and, for comparison, the
-// library's own pixel()/get_pixel(). Run by hand:
+// library's own pixel()/get_pixel(). Run by hand, for example with
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true:
 //   build/bin/bench_graphics_bench
 #include <benchmark/benchmark.h>
 
@@ -75,11 +76,10 @@ void walk_line(const Seg& s, Put put) {
   }
 }
 
-void BM_Lines10000(benchmark::State& state) {
+void BM_Lines10000(benchmark::State& state, Via via) {
   pc::Machine& m = machine(0x10);
   pc::Draw& d = m.graphics().draw();
   static const std::vector<Seg> lines = random_lines(10000);
-  Via via = Via(state.range(0));
   for (auto _ : state) {
     for (const Seg& s : lines) {
       if (via == kLibrary)
@@ -91,11 +91,9 @@ void BM_Lines10000(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_Lines10000)
-    ->Arg(kLibrary)
-    ->Arg(kBios)
-    ->Arg(kLibraryPixel)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lines10000, library, kLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lines10000, bios_dot, kBios)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Lines10000, library_pixel, kLibraryPixel)->Unit(benchmark::kMillisecond);
 
 // Quarter points of a circle of radius r with the 640x350 aspect, by the midpoint rule.
 template <class Put>
@@ -132,7 +130,7 @@ void walk_circle(int cx, int cy, int rx, int ry, Put put) {
   }
 }
 
-void BM_Circles1000(benchmark::State& state) {
+void BM_Circles1000(benchmark::State& state, Via via) {
   pc::Machine& m = machine(0x10);
   pc::Draw& d = m.graphics().draw();
   std::mt19937 rng(2);
@@ -142,7 +140,6 @@ void BM_Circles1000(benchmark::State& state) {
   };
   std::vector<C> circles;
   for (int i = 0; i < 1000; ++i) circles.push_back({x(rng), y(rng), r(rng), c(rng)});
-  Via via = Via(state.range(0));
   for (auto _ : state) {
     for (const C& k : circles) {
       int ry = int(k.r * d.aspect() + 0.5);
@@ -155,19 +152,16 @@ void BM_Circles1000(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_Circles1000)
-    ->Arg(kLibrary)
-    ->Arg(kBios)
-    ->Arg(kLibraryPixel)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Circles1000, library, kLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Circles1000, bios_dot, kBios)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Circles1000, library_pixel, kLibraryPixel)->Unit(benchmark::kMillisecond);
 
 // A fill of the whole 640x350 screen; each pass fills with another colour, so every pass
 // repaints every pixel. The pixel-by-pixel fill is the plain four-way seed fill.
-void BM_FloodFill640x350(benchmark::State& state) {
+void BM_FloodFill640x350(benchmark::State& state, Via via) {
   pc::Machine& m = machine(0x10);
   pc::Draw& d = m.graphics().draw();
   d.clear();
-  Via via = Via(state.range(0));
   int colour = 1;
   std::vector<std::pair<int, int>> stack;
   for (auto _ : state) {
@@ -194,20 +188,17 @@ void BM_FloodFill640x350(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FloodFill640x350)
-    ->Arg(kLibrary)
-    ->Arg(kBios)
-    ->Arg(kLibraryPixel)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FloodFill640x350, library, kLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FloodFill640x350, bios_dot, kBios)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FloodFill640x350, library_pixel, kLibraryPixel)->Unit(benchmark::kMillisecond);
 
 // The planes and palette of a 640x480 picture turned into the RGB frame a window shows.
-void BM_Present640x480(benchmark::State& state) {
+void BM_Present640x480(benchmark::State& state, Via via) {
   pc::Machine& m = machine(0x12);
   pc::Draw& d = m.graphics().draw();
   for (int i = 0; i < 16; ++i) d.bar(i * 40, 0, i * 40 + 39, 479, i);
   d.circle(320, 240, 200, 15);
   pc::Frame f;
-  Via via = Via(state.range(0));
   uint32_t rgb[16];
   for (auto _ : state) {
     if (via == kLibrary) {
@@ -224,11 +215,9 @@ void BM_Present640x480(benchmark::State& state) {
     benchmark::DoNotOptimize(f.pixels.data());
   }
 }
-BENCHMARK(BM_Present640x480)
-    ->Arg(kLibrary)
-    ->Arg(kBios)
-    ->Arg(kLibraryPixel)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Present640x480, library, kLibrary)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Present640x480, bios_dot, kBios)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Present640x480, library_pixel, kLibraryPixel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
