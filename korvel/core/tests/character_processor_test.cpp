@@ -135,6 +135,13 @@ TEST_F(Stream, BellsDoNotHoldTheTerminalAndMerge) {
   feed(std::string(1000, '\a'));
   EXPECT_LT(m.clock().now() - before, 0.01);
   EXPECT_EQ(screen_row(1), padded(""));
+  // One tone sounds for a quarter second; the main loop's bell tick ends it.
+  EXPECT_NEAR(t.bell_off_time, before + 0.25, 0.01);
+  bell_tick(t);
+  EXPECT_GT(t.bell_off_time, 0);
+  m.clock().advance_virtual(0.3);
+  bell_tick(t);
+  EXPECT_LT(t.bell_off_time, 0);
 }
 
 TEST_F(Stream, HooksReceiveFramesAndPxlCommands) {
