@@ -1,0 +1,77 @@
+// What the monitor shows: the standard colours through the default palette, the page shown,
+// and text cells on the graphics screens.
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+
+namespace {
+
+pc::Config config() {
+  pc::Config c;
+  c.sound = false;
+  return c;
+}
+
+uint32_t rgb6(int r, int g, int b) {
+  auto c = [](int v) { return uint32_t((v * 255 + 31) / 63); };
+  return (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+TEST(Video, TheSixteenColoursShowAsTheStandardColours) {
+  const int kRgb[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                           {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                           {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                           {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  for (pc::Adapter a : {pc::Adapter::kVga, pc::Adapter::kEga}) {
+    pc::Config c = config();
+    c.adapter = a;
+    pc::Machine m(c);
+    m.video().set_mode(0x10);
+    for (int i = 0; i < 16; ++i) m.graphics().draw().bar(i * 40, 0, i * 40 + 39, 9, i);
+    pc::Frame f;
+    m.video().render(f, true);
+    ASSERT_EQ(f.width, 640);
+    ASSERT_EQ(f.height, 350);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(f.pixels[size_t(i) * 40 + 17], rgb6(kRgb[i][0], kRgb[i][1], kRgb[i][2])) << i;
+  }
+}
+
+TEST(Video, TheShownPageAndItsChanges) {
+  pc::Machine m(config());
+  pc::Video& v = m.video();
+  v.set_mode(0x12);
+  EXPECT_EQ(v.height(), 480);
+  EXPECT_EQ(v.text_rows(), 30);
+  m.graphics().draw().set_active_page(1);
+  m.graphics().draw().pixel(639, 479, 14);
+  uint64_t gen = v.generation();
+  v.set_display_page(1);
+  EXPECT_GT(v.generation(), gen);
+  EXPECT_EQ(v.display_page(), 1);
+  pc::Frame f;
+  v.render(f, true);
+  EXPECT_EQ(f.pixels.back(), rgb6(63, 63, 21));
+  v.set_mode(0x10);  // a mode set shows page 0 again
+  EXPECT_EQ(v.display_page(), 0);
+}
+
+TEST(Video, TextCellsOnTheGraphicsScreensUseTheModesFont) {
+  struct Case {
+    int mode, rows, cell;
+  } cases[] = {{0x10, 25, 14}, {0x10, 43, 8}, {0x12, 25, 16}};
+  for (const Case& c : cases) {
+    pc::Machine m(config());
+    pc::Video& v = m.video();
+    v.set_mode(c.mode, c.rows);
+    EXPECT_EQ(v.cell_height(), c.cell);
+    v.draw_cell(2, 5, 'A', 12, 1);
+    EXPECT_EQ(v.grid_char(2, 5), 'A');
+    const pc::Font& f = m.fonts().get(c.cell);
+    for (int y = 0; y < c.cell; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(v.pixel_at(40 + x, 2 * c.cell + y), (f.rows['A'][y] >> (7 - x)) & 1 ? 12 : 1);
+  }
+}
+
+}  // namespace
