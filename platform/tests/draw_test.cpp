@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "hershey.h"
 #include "platform/machine.h"
 
 namespace {
@@ -407,6 +408,29 @@ TEST(DrawText, DrawsGlyphPixelsAndReportsEveryString) {
   EXPECT_NE(t.find(" 320,400 12 MENU\n"), std::string::npos);
   EXPECT_NE(t.find(" 20,200 9 PXL\n"), std::string::npos);
   EXPECT_NE(t.find(" -100,5000 15 V\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrokeFont, ReadsRecordsAcrossLineEndsAndStopsAtBadOnes) {
+  // A space, then an "H" whose pairs run over a line end, then a damaged record.
+  pc::StrokeFont f = pc::StrokeFont::parse(
+      "    1  1JZ\n"
+      "    2  9G]KFK[ RYFY[\n RKPYP\n"
+      "    3 x9JZRF\n");
+  ASSERT_EQ(f.size(), 2u);
+  const pc::StrokeFont::Glyph* h = f.glyph('!');
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->left, -11);
+  EXPECT_EQ(h->right, 11);
+  ASSERT_EQ(h->vertices.size(), 6u);
+  EXPECT_TRUE(h->vertices[0].pen_up);
+  EXPECT_FALSE(h->vertices[1].pen_up);
+  EXPECT_TRUE(h->vertices[2].pen_up);
+  EXPECT_EQ(f.glyph('"'), nullptr);
+  EXPECT_EQ(pc::StrokeFont::parse("  12  999JZRF").size(), 0u);  // cut short
 }
 
 }  // namespace
