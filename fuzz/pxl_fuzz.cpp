@@ -1,0 +1,58 @@
+// Fuzz target for PXL bodies: the input is a stream as the far end would send it. Its first
+// byte picks the multimedia mode; the rest is cut at line feeds into pieces, each sent as
+// ASCII 31, the piece and a carriage return through the character processor (so framing,
+// recording, body syntax and the interpreter all see it), and also given to Execute
+// command directly as a body of up to 30 characters. The machine runs headless on a
+// virtual clock, so waits, tones and error reports cost no time.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "korvel/core/character_processor.h"
+#include "korvel/core/screen.h"
+#include "korvel/core/terminal.h"
+#include "korvel/multimedia/execute_command.h"
+#include "korvel/multimedia/install_multimedia.h"
+#include "korvel/multimedia/redraw_picture.h"
+#include "platform/machine.h"
+
+namespace {
+
+pc::Machine& machine() {
+  static pc::Machine* m = [] {
+    pc::Config c;
+    c.virtual_clock = true;
+    c.sound = false;
+    c.mouse = false;
+    for (auto& com : c.com) com = "none";
+    return new pc::Machine(c);
+  }();
+  return *m;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  pc::Machine& m = machine();
+  korvel::Terminal t(m);
+  m.text().set_text_mode(t.state.screen_rows);
+  korvel::clear_screen(t);
+  korvel::MultimediaModule& mm = korvel::install_multimedia(t);
+  korvel::Media md = mm.media(t);
+  t.state.multimedia_mode = int16_t(data[0] % 4);
+
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view piece = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    korvel::process_character(t, 31);
+    for (char c : piece) korvel::process_character(t, uint8_t(c));
+    korvel::process_character(t, '\r');
+    korvel::execute_command(md, piece.substr(0, 30));
+  }
+  korvel::redraw_picture(md);
+  m.sound().stop_music();
+  return 0;
+}
