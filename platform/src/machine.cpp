@@ -88,14 +88,14 @@ void Machine::idle(double seconds) {
   bool real_wait = !clock_->is_virtual() || serial_->live() || !fds_.empty();
   if (clock_->is_virtual()) clock_->advance_virtual(seconds);
   if (!real_wait) return;
-  int ms = std::max(0, int(seconds * 1000.0 + 0.5));
   if (fds_.empty()) {
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
     return;
   }
   std::vector<pollfd> p;
   for (int fd : fds_) p.push_back(pollfd{fd, POLLIN, 0});
-  ::poll(p.data(), p.size(), ms == 0 ? 1 : ms);
+  timespec ts{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
+  ::ppoll(p.data(), p.size(), &ts, nullptr);
 }
 
 void Machine::poll_idle() {
