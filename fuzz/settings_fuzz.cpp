@@ -1,0 +1,35 @@
+// A damaged setup file: any bytes as KORVEL.SET, read with defaults, written back, read
+// again (the same values), and its port specification parsed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "korvel/core/settings.h"
+#include "korvel/serial/com_spec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view file(reinterpret_cast<const char*>(data), size);
+  korvel::Settings s;
+  korvel::parse_settings(file, s);
+  korvel::apply_settings_defaults(s);
+  for (int n = 1; n <= korvel::kSettingsLines; ++n)
+    if (korvel::settings_field(s, n).size() > korvel::kMaxSettingsLine + 5) std::abort();
+  korvel::ComSpec spec;
+  int e = korvel::parse_com_spec(s.com_spec, spec);
+  if (e != 0 && e != 5) std::abort();
+  // What is written reads back the same, unless a field holds a line end of its own or is
+  // longer than a line is read (an old-form option rewritten at the end of a full line).
+  std::string written = korvel::format_settings(s);
+  korvel::Settings back;
+  korvel::parse_settings(written, back);
+  bool plain = true;
+  for (int n = 1; n <= korvel::kSettingsLines; ++n)
+    if (korvel::settings_field(s, n).find_first_of("\r\n\x1a") != std::string::npos ||
+        korvel::settings_field(s, n).size() > korvel::kMaxSettingsLine)
+      plain = false;
+  if (plain)
+    for (int n = 1; n <= korvel::kSettingsLines; ++n)
+      if (korvel::settings_field(back, n) != korvel::settings_field(s, n)) std::abort();
+  return 0;
+}
