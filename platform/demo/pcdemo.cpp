@@ -13,7 +13,8 @@ int demo(pc::Machine& m) {
   t.set_colour(15, 1);
   t.clear();
   t.print(
-      "Platform demo. Type keys; Esc ends, F2 asks for a line, F3 draws cells in graphics.\r\n");
+      "Platform demo. Type keys; Esc ends, F2 asks for a line, F3 draws cells in graphics, F4 "
+      "opens a shell.\r\n");
   t.set_colour(14, 1);
   for (;;) {
     pc::KeyPress k = m.keyboard().wait_key();
@@ -29,6 +30,12 @@ int demo(pc::Machine& m) {
       t.set_colour(14, 0);
       t.locate(2, 3);
       t.write("Graphics text");
+      continue;
+    }
+    if (k.ascii == 0 && k.scan == 62) {
+      m.process().shell();
+      t.set_colour(14, 1);
+      t.print("\r\nBack from the shell.\r\n");
       continue;
     }
     std::snprintf(buf, sizeof buf, "key ascii=%d scan=%d\r\n", k.ascii, k.scan);

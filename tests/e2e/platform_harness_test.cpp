@@ -67,6 +67,26 @@ TEST(PlatformHarness, QuitEndsTheRunWithStatusZero) {
   EXPECT_NE(r.read("final.txt").find("Platform demo"), std::string::npos);
 }
 
+TEST(PlatformHarness, ShellRunsInsideTheTextScreen) {
+  std::string dir = e2e::fresh_dir("harness-shell");
+  e2e::Run r = e2e::run_program("pcdemo",
+                                "until \"Platform demo\"\n"
+                                "key F4\n"
+                                "type \"echo hi from the sh\"\n"
+                                "type \"ell\\r\"\n"
+                                "until \"hi from the shell\" 20\n"
+                                "snap shell\n"
+                                "type \"exit\\r\"\n"
+                                "until \"Back from the shell.\" 20\n"
+                                "key Esc\n",
+                                dir, {{"SHELL", "/bin/sh"}, {"COMSPEC", ""}});
+  EXPECT_EQ(r.status, 3);
+  // The typed line is echoed and its output follows on a line of its own.
+  std::string shot = r.read("shell.txt");
+  EXPECT_NE(shot.find("echo hi from the shell"), std::string::npos);
+  EXPECT_NE(shot.find("\nhi from the shell"), std::string::npos);
+}
+
 TEST(PlatformHarness, BadScriptIsRefusedWithAMessage) {
   std::string dir = e2e::fresh_dir("harness-bad");
   e2e::Run r = e2e::run_program("pcdemo", "key NoSuchKey\n", dir);
