@@ -34,7 +34,7 @@ void graphics_cursor_tick(Terminal& t, bool from_key) {
   if (g.character == 0) g.character = ' ';  // a cell never written reads as a blank
   g.colour = s.text_colour;
   int colour;
-  if (from_key) {
+  if (from_key && s.blink_counter <= s.blink_period) {
     g.blink_phase = 0;
     colour = restored_colour;
   } else if (g.blink_phase == 0) {

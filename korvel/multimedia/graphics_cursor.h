@@ -10,8 +10,9 @@ struct Terminal;
 
 // Graphics cursor tick: puts back the remembered character, remembers the one at the text
 // position, and draws the cursor ("_" over a blank, else that character) in white or
-// black by turns. `from_key` (a key command before the blink period ran out) draws it in
-// the colour just put back and restarts the phase.
+// black by turns. A tick `from_key` (after a key command) that comes before the blink
+// period has run out (`blink_counter` not above `blink_period`) draws it in the colour
+// just put back and restarts the phase.
 void graphics_cursor_tick(Terminal& t, bool from_key);
 
 // Before a scroll of the graphics screen: the remembered character back in its place.

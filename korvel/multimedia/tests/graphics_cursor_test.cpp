@@ -52,6 +52,11 @@ TEST_F(Cursor, KeyTickRestartsThePhaseInTheRestoredColour) {
   EXPECT_EQ(t.state.graphics_cursor.blink_phase, 0);
   // Drawn in the colour just put back: the text colour remembered by the first tick.
   EXPECT_EQ(cell_colours(1, 1), (std::set<int>{0, 7}));
+  // Once the blink period has run out, a key tick blinks like the main loop's.
+  t.state.blink_counter = int16_t(t.state.blink_period + 1);
+  graphics_cursor_tick(t, true);
+  EXPECT_EQ(t.state.graphics_cursor.blink_phase, 1);
+  EXPECT_EQ(cell_colours(1, 1), (std::set<int>{0, 15}));
 }
 
 TEST_F(Cursor, BlinkingColourLosesItsBlink) {
