@@ -62,7 +62,7 @@ void run_rising_circles(Terminal& t) {
   pc::Draw& d = t.m.graphics().draw();
   RisingCircles p;
   for (;;) {
-    for (const CircleSpec& c : rising_circles_frame(p, rnd)) d.circle(c.x, c.y, c.r, c.colour);
+    for (const FrameCircle& c : rising_circles_frame(p, rnd)) d.circle(c.x, c.y, c.r, c.colour);
     if (p.restart) {
       t.m.clock().sleep(kRestartPauseSeconds);
       d.clear(0);
@@ -108,8 +108,8 @@ double PictureRandom::next() {
   return state_ / 16777216.0;
 }
 
-std::array<CircleSpec, 4> rising_circles_frame(RisingCircles& p, const RandomSource& rnd) {
-  std::array<CircleSpec, 4> out{};
+std::array<FrameCircle, 4> rising_circles_frame(RisingCircles& p, const RandomSource& rnd) {
+  std::array<FrameCircle, 4> out{};
   int r = whole(rnd() * 75 + 5);
   if (r - p.radius > 25)
     r -= 10;

@@ -23,7 +23,7 @@ class PictureRandom {
 // Where a picture takes its random numbers from: 0 (included) to 1 (excluded).
 using RandomSource = std::function<double()>;
 
-struct CircleSpec {
+struct FrameCircle {
   int x, y, r, colour;
 };
 
@@ -33,7 +33,7 @@ struct RisingCircles {
   int16_t radius = 40;   // smoothed radius of the left circle
   bool restart = false;  // set by the frame in which y ran back to 400
 };
-std::array<CircleSpec, 4> rising_circles_frame(RisingCircles& p, const RandomSource& rnd);
+std::array<FrameCircle, 4> rising_circles_frame(RisingCircles& p, const RandomSource& rnd);
 
 // Picture 2: a 17 by 17 disc stamped along a random walk that bounces off the edges.
 struct BouncingDisc {
