@@ -30,8 +30,8 @@ int16_t clamp16(int v) {
 
 void escape_character(Terminal& t, uint8_t c) {
   TerminalState& s = t.state;
-  EscapeResult r = escape_step(s.escape_state, c);
-  switch (r.action) {
+  EscapeArguments r;
+  switch (escape_step(s.escape_state, c, r)) {
     case EscapeAction::kContinue:
     case EscapeAction::kDropped:
       return;
@@ -136,7 +136,7 @@ void process_character(Terminal& t, uint8_t c) {
   }
   s.download_go = 0;
   if (s.escape_state.count > 0) {
-    escape_character(t, c);
+    if (!escape_digit(s.escape_state, c)) escape_character(t, c);
     return;
   }
   if ((s.pxl_collector.count > 0 || (c == kPxlIntroducer && s.multimedia_mode != 0)) &&

@@ -4,6 +4,22 @@
 
 namespace korvel {
 
+namespace {
+// The numeric value of the parameter text; plain digits, by far the most common, are read
+// directly.
+int16_t parameter_value(const std::string& text) {
+  if (!text.empty() && text.size() <= 4) {
+    int v = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return to_int16(numeric_value(text));
+      v = v * 10 + (c - '0');
+    }
+    return int16_t(v);
+  }
+  return to_int16(numeric_value(text));
+}
+}  // namespace
+
 void start_escape(EscapeState& e) {
   e.count = 1;
   e.parameter_text.clear();
@@ -11,20 +27,29 @@ void start_escape(EscapeState& e) {
   e.first_number = 0;
 }
 
-EscapeResult escape_step(EscapeState& e, uint8_t c) {
-  EscapeResult r;
+EscapeAction escape_step(EscapeState& e, uint8_t c, EscapeArguments& r) {
+  ++e.count;
+  if (e.count == 2) {
+    if (c == '[') return EscapeAction::kContinue;
+    e.count = 0;
+    return EscapeAction::kDropped;
+  }
+  if (e.count > kEscapeCountLimit) {
+    e.count = 0;
+    return EscapeAction::kDropped;
+  }
+  if (c >= '0' && c <= '9') {  // the common case: part of a number
+    e.parameter_text.push_back(char(c));
+    return EscapeAction::kContinue;
+  }
   auto end = [&](EscapeAction a) {
     e.count = 0;
-    r.action = a;
-    return r;
+    return a;
   };
-  ++e.count;
-  if (e.count == 2) return c == '[' ? r : end(EscapeAction::kDropped);
-  if (e.count > kEscapeCountLimit) return end(EscapeAction::kDropped);
 
   bool moves = c == 'A' || c == 'B' || c == 'C' || c == 'D' || c == 'H' || c == 'f';
   if (moves && e.parameter_text.empty()) e.parameter_text = "1";
-  auto value = [&] { return to_int16(numeric_value(e.parameter_text)); };
+  auto value = [&] { return parameter_value(e.parameter_text); };
 
   switch (c) {
     case 'A':
@@ -69,20 +94,20 @@ EscapeResult escape_step(EscapeState& e, uint8_t c) {
         e.first_number = value();
         e.field_count = 2;
         e.parameter_text.clear();
-        return r;
+        return EscapeAction::kContinue;
       }
       if (e.field_count == 2) {
         e.second_number = value();
         e.field_count = 3;
         e.parameter_text.clear();
-        return r;
+        return EscapeAction::kContinue;
       }
       break;
     default:
       break;
   }
   e.parameter_text.push_back(char(c));
-  return r;
+  return EscapeAction::kContinue;
 }
 
 }  // namespace korvel

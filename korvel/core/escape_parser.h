@@ -23,8 +23,8 @@ enum class EscapeAction {
   kSelectGraphicRendition,  // values[0 .. value_count-1]
 };
 
-struct EscapeResult {
-  EscapeAction action = EscapeAction::kContinue;
+// The numbers an action acts with; filled only for the actions that use them.
+struct EscapeArguments {
   int16_t n = 0;    // numeric value of the parameter text
   int16_t row = 0;  // cursor position row
   std::array<int16_t, 3> values{};
@@ -37,6 +37,15 @@ inline constexpr int16_t kEscapeCountLimit = 10;
 // ESC seen: a new sequence begins.
 void start_escape(EscapeState& e);
 // One character after ESC. Ends the sequence (count 0) with every action but kContinue.
-EscapeResult escape_step(EscapeState& e, uint8_t c);
+EscapeAction escape_step(EscapeState& e, uint8_t c, EscapeArguments& args);
+
+// The common case of escape_step, kept inline: a digit of a parameter inside the limit.
+// Returns false when the character needs the full step.
+inline bool escape_digit(EscapeState& e, uint8_t c) {
+  if (c < '0' || c > '9' || e.count < 2 || e.count >= kEscapeCountLimit) return false;
+  ++e.count;
+  e.parameter_text.push_back(char(c));
+  return true;
+}
 
 }  // namespace korvel

@@ -4,7 +4,6 @@
 // counts them; entry 0 exists but is not used.
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace korvel {
@@ -30,18 +29,24 @@ struct ScreenLineStore {
   const StoreLine& line(int r) const { return lines[size_t(r)]; }
 };
 
-// The last 120 lines scrolled off the top; line 120 is the newest.
-struct ScrollBackStore {
+// The last 120 lines scrolled off the top; line 120 is the newest. Kept as a ring, so that
+// a line scrolling off costs one copy, however full the store is.
+class ScrollBackStore {
+ public:
   static constexpr int kLines = 120;
-  std::array<StoreLine, kLines + 1> lines;
-  ScrollBackStore() { lines.fill(blank_line()); }
-  StoreLine& line(int r) { return lines[size_t(r)]; }
-  const StoreLine& line(int r) const { return lines[size_t(r)]; }
+  ScrollBackStore() { lines_.fill(blank_line()); }
+  StoreLine& line(int r) { return lines_[slot(r)]; }
+  const StoreLine& line(int r) const { return lines_[slot(r)]; }
   // Lines 2..120 move to 1..119 and line 120 takes `leaving`.
   void push(const StoreLine& leaving) {
-    std::memmove(&lines[1], &lines[2], sizeof(StoreLine) * (kLines - 1));
-    lines[kLines] = leaving;
+    lines_[size_t(oldest_)] = leaving;
+    oldest_ = int16_t(oldest_ + 1 == kLines ? 0 : oldest_ + 1);
   }
+
+ private:
+  size_t slot(int r) const { return size_t((oldest_ + r - 1) % kLines); }
+  std::array<StoreLine, kLines> lines_;
+  int16_t oldest_ = 0;  // the slot of line 1
 };
 
 // PXL command bodies in arrival order, each in a 30-character slot padded with blanks.

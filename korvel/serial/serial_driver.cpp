@@ -1,5 +1,6 @@
 #include "korvel/serial/serial_driver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -343,8 +344,9 @@ std::string SerialDriver::read(int16_t n) {
   size_t done = 0;
   while (done < size_t(n)) {
     int16_t piece = int16_t(std::min<int>(n - int(done), p.buffer_size - p.read_index));
-    for (int16_t i = 0; i < piece; ++i)
-      out[done + size_t(i)] = char(bus.peek(p.buffer_segment, uint16_t(p.read_index + i)));
+    // The ring lies in conventional memory: one piece is one block copy from it.
+    const uint8_t* ring = bus.ram() + pc::linear(p.buffer_segment, uint16_t(p.read_index));
+    std::copy_n(ring, size_t(piece), reinterpret_cast<uint8_t*>(out.data()) + done);
     p.read_index = int16_t(p.read_index + piece == p.buffer_size ? 0 : p.read_index + piece);
     bus.cli();
     p.count = int16_t(p.count - piece);

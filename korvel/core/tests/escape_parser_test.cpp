@@ -10,13 +10,17 @@
 namespace korvel {
 namespace {
 
+struct EscapeResult : EscapeArguments {
+  EscapeAction action = EscapeAction::kContinue;
+};
+
 // Runs the characters after ESC; returns the result of the last one and how many were taken.
 EscapeResult run(EscapeState& e, std::string_view after_esc, size_t* taken = nullptr) {
   start_escape(e);
   EscapeResult r;
   size_t i = 0;
   for (; i < after_esc.size(); ++i) {
-    r = escape_step(e, uint8_t(after_esc[i]));
+    r.action = escape_step(e, uint8_t(after_esc[i]), r);
     if (e.count == 0) break;
   }
   if (taken) *taken = i + (i < after_esc.size() ? 1 : 0);
@@ -104,13 +108,13 @@ TEST(EscapeParser, UnknownSequencesAreSwallowedUpToTheLimit) {
 
 TEST(EscapeParser, SequencesMaySplitAnywhere) {
   EscapeState e;
+  EscapeArguments r;
   start_escape(e);
-  EXPECT_EQ(escape_step(e, '[').action, EscapeAction::kContinue);
-  EXPECT_EQ(escape_step(e, '1').action, EscapeAction::kContinue);
-  EXPECT_EQ(escape_step(e, '2').action, EscapeAction::kContinue);
-  EXPECT_EQ(escape_step(e, ';').action, EscapeAction::kContinue);
-  EscapeResult r = escape_step(e, 'H');
-  EXPECT_EQ(r.action, EscapeAction::kCursorPosition);
+  EXPECT_EQ(escape_step(e, '[', r), EscapeAction::kContinue);
+  EXPECT_EQ(escape_step(e, '1', r), EscapeAction::kContinue);
+  EXPECT_EQ(escape_step(e, '2', r), EscapeAction::kContinue);
+  EXPECT_EQ(escape_step(e, ';', r), EscapeAction::kContinue);
+  EXPECT_EQ(escape_step(e, 'H', r), EscapeAction::kCursorPosition);
   EXPECT_EQ(r.row, 12);
   EXPECT_EQ(r.n, 1);
 }
