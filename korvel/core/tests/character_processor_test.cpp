@@ -12,9 +12,9 @@
 namespace korvel {
 namespace {
 
-using Stream = testing::TerminalFixture;
+using KorvelStream = testing::TerminalFixture;
 
-TEST_F(Stream, CursorMovementTable) {
+TEST_F(KorvelStream, CursorMovementTable) {
   struct Case {
     const char* what;
     std::string setup;  // sent first
@@ -50,14 +50,14 @@ TEST_F(Stream, CursorMovementTable) {
   }
 }
 
-TEST_F(Stream, TextGoesToScreenAndStoreAtTheCursor) {
+TEST_F(KorvelStream, TextGoesToScreenAndStoreAtTheCursor) {
   feed("\x1b[3;5HHello");
   EXPECT_EQ(screen_row(3), padded("    Hello"));
   EXPECT_EQ(store_row(3), padded("    Hello"));
   EXPECT_EQ(m.text().attr_at(3, 5), 0x17);  // light grey on blue: the start colours
 }
 
-TEST_F(Stream, BottomRowColumn80ScrollsOnceAndKeepsTheStatusLine) {
+TEST_F(KorvelStream, BottomRowColumn80ScrollsOnceAndKeepsTheStatusLine) {
   feed("first line");
   std::string status = screen_row(25);
   feed("\x1b[24;80H");
@@ -71,7 +71,7 @@ TEST_F(Stream, BottomRowColumn80ScrollsOnceAndKeepsTheStatusLine) {
   EXPECT_EQ(line_text(t.scroll_back_store.line(120)), padded("first line"));
 }
 
-TEST_F(Stream, ScrollBackKeepsTheNewest120Lines) {
+TEST_F(KorvelStream, ScrollBackKeepsTheNewest120Lines) {
   for (int i = 1; i <= 200; ++i) feed("line " + std::to_string(i) + "\r\n");
   // 200 lines written from row 1: lines 1..177 scrolled off, 178..200 are on the screen.
   EXPECT_EQ(line_text(t.scroll_back_store.line(120)), padded("line 177"));
@@ -79,7 +79,7 @@ TEST_F(Stream, ScrollBackKeepsTheNewest120Lines) {
   EXPECT_EQ(store_row(23), padded("line 200"));
 }
 
-TEST_F(Stream, ClearingSequences) {
+TEST_F(KorvelStream, ClearingSequences) {
   for (const char* clear : {"\x1b[2J", "\x1b[J"}) {
     feed("\x1b[4;4Hsome text");
     feed(clear);
@@ -94,7 +94,7 @@ TEST_F(Stream, ClearingSequences) {
   EXPECT_EQ(t.state.cursor_col, 5);
 }
 
-TEST_F(Stream, ColoursReachTheScreen) {
+TEST_F(KorvelStream, ColoursReachTheScreen) {
   feed("\x1b[1;31mR\x1b[0mG\x1b[44mB");
   EXPECT_EQ(m.text().attr_at(1, 1), 0x1C);  // bright red on blue
   EXPECT_EQ(m.text().attr_at(1, 2), 0x07);  // light grey on black
@@ -103,7 +103,7 @@ TEST_F(Stream, ColoursReachTheScreen) {
   EXPECT_EQ(m.text().attr_at(1, 4), 0x97);  // blinking
 }
 
-TEST_F(Stream, SwallowedSequencesShowNothing) {
+TEST_F(KorvelStream, SwallowedSequencesShowNothing) {
   feed("\x1b[?7hello world!");
   // ESC and ten characters vanish; the rest is text.
   EXPECT_EQ(screen_row(1), padded("orld!"));
@@ -112,7 +112,7 @@ TEST_F(Stream, SwallowedSequencesShowNothing) {
   EXPECT_EQ(screen_row(1), padded("AB"));
 }
 
-TEST_F(Stream, ControlCodesAndTurnSignals) {
+TEST_F(KorvelStream, ControlCodesAndTurnSignals) {
   feed(std::string("a\0b", 3));
   EXPECT_EQ(screen_row(1), padded("ab"));
   // With no download running, ASCII 4 and ASCII 26 are ordinary characters.
@@ -130,7 +130,7 @@ TEST_F(Stream, ControlCodesAndTurnSignals) {
   EXPECT_EQ(t.state.download_state, 0);
 }
 
-TEST_F(Stream, BellsDoNotHoldTheTerminalAndMerge) {
+TEST_F(KorvelStream, BellsDoNotHoldTheTerminalAndMerge) {
   double before = m.clock().now();
   feed(std::string(1000, '\a'));
   EXPECT_LT(m.clock().now() - before, 0.01);
@@ -144,7 +144,7 @@ TEST_F(Stream, BellsDoNotHoldTheTerminalAndMerge) {
   EXPECT_LT(t.bell_off_time, 0);
 }
 
-TEST_F(Stream, HooksReceiveFramesAndPxlCommands) {
+TEST_F(KorvelStream, HooksReceiveFramesAndPxlCommands) {
   std::string pxl, frame;
   t.hooks.pxl_framing = [&](Terminal& term, uint8_t c) {
     pxl.push_back(char(c));
@@ -175,7 +175,7 @@ TEST_F(Stream, HooksReceiveFramesAndPxlCommands) {
   EXPECT_EQ(screen_row(1), padded("xyz"));
 }
 
-TEST_F(Stream, RandomBytesKeepTheStateValid) {
+TEST_F(KorvelStream, RandomBytesKeepTheStateValid) {
   std::mt19937 rng(7);
   for (int round = 0; round < 20000; ++round) {
     process_character(t, uint8_t(rng()));

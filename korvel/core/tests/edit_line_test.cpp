@@ -11,7 +11,7 @@
 namespace korvel {
 namespace {
 
-TEST(EditLineStep, Table) {
+TEST(KorvelEditLineStep, Table) {
   struct Case {
     const char* what;
     std::string before;
@@ -52,7 +52,7 @@ TEST(EditLineStep, Table) {
   }
 }
 
-struct EditLine : testing::TerminalFixture {
+struct KorvelEditLine : testing::TerminalFixture {
   testing::FakeUart com2{m, 0x2F8, 3, 1};
   void SetUp() override {
     TerminalFixture::SetUp();
@@ -65,7 +65,7 @@ struct EditLine : testing::TerminalFixture {
   void alt_e() { dispatch_key(t, std::string(1, '\0') + char(scan::kAltE)); }
 };
 
-TEST_F(EditLine, CollectsOnTheStatusRowAndSendsLines) {
+TEST_F(KorvelEditLine, CollectsOnTheStatusRowAndSendsLines) {
   alt_e();
   ASSERT_EQ(t.state.edit_line_on, 1);
   type("Q\r");
@@ -82,7 +82,7 @@ TEST_F(EditLine, CollectsOnTheStatusRowAndSendsLines) {
   EXPECT_EQ(t.state.edit_line_on, 0);
 }
 
-TEST_F(EditLine, LongLinesShowTheirEndAndSendAtMost1024) {
+TEST_F(KorvelEditLine, LongLinesShowTheirEndAndSendAtMost1024) {
   alt_e();
   std::string line(1100, 'x');
   line[1099] = 'E';
@@ -92,7 +92,7 @@ TEST_F(EditLine, LongLinesShowTheirEndAndSendAtMost1024) {
   EXPECT_EQ(com2.tx, std::string(1024, 'x') + "\r");
 }
 
-TEST_F(EditLine, RefusedDuringATextSend) {
+TEST_F(KorvelEditLine, RefusedDuringATextSend) {
   t.state.text_send_on = 1;
   alt_e();
   EXPECT_EQ(t.state.edit_line_on, 0);

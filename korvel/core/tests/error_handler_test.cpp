@@ -9,9 +9,9 @@
 namespace korvel {
 namespace {
 
-using ErrorHandler = testing::TerminalFixture;
+using KorvelErrorHandler = testing::TerminalFixture;
 
-TEST_F(ErrorHandler, PortRecoveryTriesTheNextPortTwelveTimes) {
+TEST_F(KorvelErrorHandler, PortRecoveryTriesTheNextPortTwelveTimes) {
   t.settings.com_spec = "COM4:2400,N,8,1,RB16384";
   std::string digits;
   for (int i = 1; i <= 12; ++i) {
@@ -24,7 +24,7 @@ TEST_F(ErrorHandler, PortRecoveryTriesTheNextPortTwelveTimes) {
   EXPECT_NE(screen_row(12).find("Unable to find a useable comm port"), std::string::npos);
 }
 
-TEST_F(ErrorHandler, ReportsAndEnds) {
+TEST_F(KorvelErrorHandler, ReportsAndEnds) {
   EXPECT_EQ(main_error_handler(t, 57, "COM2"), Recovery::kEnd);
   EXPECT_EQ(screen_row(2), padded("Error number 57"));
   EXPECT_EQ(screen_row(3), padded("Error device COM2"));
@@ -34,13 +34,13 @@ TEST_F(ErrorHandler, ReportsAndEnds) {
   EXPECT_EQ(screen_row(2), padded("Error number 53"));
 }
 
-TEST_F(ErrorHandler, BufferOverflowGoesOn) {
+TEST_F(KorvelErrorHandler, BufferOverflowGoesOn) {
   feed("kept");
   EXPECT_EQ(main_error_handler(t, 69, "COM2"), Recovery::kResume);
   EXPECT_EQ(screen_row(1), padded("kept"));
 }
 
-TEST(NextPortDigit, Table) {
+TEST(KorvelNextPortDigit, Table) {
   EXPECT_EQ(next_port_digit('1'), '2');
   EXPECT_EQ(next_port_digit('2'), '3');
   EXPECT_EQ(next_port_digit('3'), '4');

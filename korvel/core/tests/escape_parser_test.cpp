@@ -27,7 +27,7 @@ EscapeResult run(EscapeState& e, std::string_view after_esc, size_t* taken = nul
   return r;
 }
 
-TEST(EscapeParser, FinalCharactersAndTheirNumbers) {
+TEST(KorvelEscapeParser, FinalCharactersAndTheirNumbers) {
   struct Case {
     const char* seq;
     EscapeAction action;
@@ -65,7 +65,7 @@ TEST(EscapeParser, FinalCharactersAndTheirNumbers) {
   }
 }
 
-TEST(EscapeParser, ColourValuesTakeTheLastFieldFromTheParameterText) {
+TEST(KorvelEscapeParser, ColourValuesTakeTheLastFieldFromTheParameterText) {
   struct Case {
     const char* seq;
     std::vector<int16_t> values;
@@ -85,7 +85,7 @@ TEST(EscapeParser, ColourValuesTakeTheLastFieldFromTheParameterText) {
   }
 }
 
-TEST(EscapeParser, UnknownSequencesAreSwallowedUpToTheLimit) {
+TEST(KorvelEscapeParser, UnknownSequencesAreSwallowedUpToTheLimit) {
   struct Case {
     std::string seq;
     size_t taken;  // characters after ESC that the sequence consumed
@@ -106,7 +106,7 @@ TEST(EscapeParser, UnknownSequencesAreSwallowedUpToTheLimit) {
   }
 }
 
-TEST(EscapeParser, SequencesMaySplitAnywhere) {
+TEST(KorvelEscapeParser, SequencesMaySplitAnywhere) {
   EscapeState e;
   EscapeArguments r;
   start_escape(e);

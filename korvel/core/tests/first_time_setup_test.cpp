@@ -8,7 +8,7 @@
 namespace korvel {
 namespace {
 
-TEST(FirstTimeSetup, AnswerChecks) {
+TEST(KorvelFirstTimeSetup, AnswerChecks) {
   struct Case {
     const char* answer;
     bool port, speed, area;
@@ -28,7 +28,7 @@ TEST(FirstTimeSetup, AnswerChecks) {
   }
 }
 
-TEST(FirstTimeSetup, SpecificationAndDialNumber) {
+TEST(KorvelFirstTimeSetup, SpecificationAndDialNumber) {
   EXPECT_EQ(setup_com_spec("3", "9600"), "COM3:9600,N,8,1,RB16384");
   struct Case {
     const char* speed;

@@ -13,7 +13,7 @@
 namespace korvel {
 namespace {
 
-TEST(TranslateExtendedKey, Table) {
+TEST(KorvelTranslateExtendedKey, Table) {
   Settings s;
   s.dial_number = "555-0124";
   s.macros[1] = "one";
@@ -60,14 +60,14 @@ TEST(TranslateExtendedKey, Table) {
   EXPECT_EQ(translate_extended_key(scan::kHome, s).kind, KeyTranslation::kClearScreen);
 }
 
-TEST(ExpandMacro, MarksAndLength) {
+TEST(KorvelExpandMacro, MarksAndLength) {
   EXPECT_EQ(expand_macro("hello|"), "hello\r");
   EXPECT_EQ(expand_macro("~~~"), "\x1b\x1b\x1b");
   EXPECT_EQ(expand_macro(""), "");
   EXPECT_EQ(expand_macro(std::string(300, 'x')).size(), 256u);
 }
 
-struct Dispatch : testing::TerminalFixture {
+struct KorvelDispatch : testing::TerminalFixture {
   testing::FakeUart com2{m, 0x2F8, 3, 1};
   void SetUp() override {
     TerminalFixture::SetUp();
@@ -77,7 +77,7 @@ struct Dispatch : testing::TerminalFixture {
   void key(uint8_t scan) { dispatch_key(t, std::string(1, '\0') + char(scan)); }
 };
 
-TEST_F(Dispatch, PlainKeysGoOutAtOnceWithoutEcho) {
+TEST_F(KorvelDispatch, PlainKeysGoOutAtOnceWithoutEcho) {
   double before = m.clock().now();
   dispatch_key(t, "a");
   EXPECT_EQ(com2.tx, "a");
@@ -85,7 +85,7 @@ TEST_F(Dispatch, PlainKeysGoOutAtOnceWithoutEcho) {
   EXPECT_LT(m.clock().now() - before, 0.05);
 }
 
-TEST_F(Dispatch, MacrosArePacedTwoTicksACharacterAndIncomingTextShows) {
+TEST_F(KorvelDispatch, MacrosArePacedTwoTicksACharacterAndIncomingTextShows) {
   t.settings.macros[3] = "hello|";
   com2.arrive("echo");
   double before = m.clock().now();
@@ -95,14 +95,14 @@ TEST_F(Dispatch, MacrosArePacedTwoTicksACharacterAndIncomingTextShows) {
   EXPECT_EQ(screen_row(1), padded("echo"));
 }
 
-TEST_F(Dispatch, HomeClearsTheScreen) {
+TEST_F(KorvelDispatch, HomeClearsTheScreen) {
   feed("some text");
   key(scan::kHome);
   EXPECT_EQ(screen_row(1), padded(""));
   EXPECT_EQ(com2.tx, "");
 }
 
-TEST_F(Dispatch, ModulesAddCommandsToTheTable) {
+TEST_F(KorvelDispatch, ModulesAddCommandsToTheTable) {
   int runs = 0;
   t.commands[scan::kAltC] = [&](Terminal&) { ++runs; };
   key(scan::kAltC);
@@ -110,14 +110,14 @@ TEST_F(Dispatch, ModulesAddCommandsToTheTable) {
   EXPECT_EQ(com2.tx, "");
 }
 
-TEST_F(Dispatch, BlinkPeriodStopsAtItsLimits) {
+TEST_F(KorvelDispatch, BlinkPeriodStopsAtItsLimits) {
   for (int i = 0; i < 10; ++i) key(scan::kAlt9);
   EXPECT_EQ(t.state.blink_period, 16384);
   for (int i = 0; i < 20; ++i) key(scan::kAlt0);
   EXPECT_EQ(t.state.blink_period, 2);
 }
 
-TEST_F(Dispatch, TogglesCycleTheirValues) {
+TEST_F(KorvelDispatch, TogglesCycleTheirValues) {
   int16_t modes[] = {2, 1, 0, 3};
   for (int16_t mode : modes) {
     key(scan::kAltO);

@@ -12,7 +12,7 @@
 namespace korvel {
 namespace {
 
-struct MainLoop : testing::TerminalFixture {
+struct KorvelMainLoop : testing::TerminalFixture {
   testing::FakeUart com2{m, 0x2F8, 3, 1};
   std::vector<int16_t> requests;
   void SetUp() override {
@@ -22,7 +22,7 @@ struct MainLoop : testing::TerminalFixture {
   }
 };
 
-TEST_F(MainLoop, DownloadStepTable) {
+TEST_F(KorvelMainLoop, DownloadStepTable) {
   struct Case {
     int16_t state, go, countdown;
     int16_t state_after, countdown_after;
@@ -49,7 +49,7 @@ TEST_F(MainLoop, DownloadStepTable) {
   }
 }
 
-TEST_F(MainLoop, CarrierChangeBeepsAndRedrawsTheStatusLine) {
+TEST_F(KorvelMainLoop, CarrierChangeBeepsAndRedrawsTheStatusLine) {
   main_loop_turn(t);
   EXPECT_EQ(screen_row(25).substr(0, 8), "Shift F1");
   com2.msr |= 0x80;
@@ -62,7 +62,7 @@ TEST_F(MainLoop, CarrierChangeBeepsAndRedrawsTheStatusLine) {
   EXPECT_EQ(screen_row(25).substr(0, 8), "Shift F1");
 }
 
-TEST_F(MainLoop, ReceivedTextIsShownInOneTurn) {
+TEST_F(KorvelMainLoop, ReceivedTextIsShownInOneTurn) {
   com2.arrive("\x1b[2;3Hin one turn");
   main_loop_turn(t);
   EXPECT_EQ(screen_row(2), padded("  in one turn"));

@@ -6,7 +6,7 @@
 namespace korvel {
 namespace {
 
-TEST(NumericValue, ReadsTheLeadingNumberOnly) {
+TEST(KorvelNumericValue, ReadsTheLeadingNumberOnly) {
   struct Case {
     const char* text;
     double value;
@@ -18,7 +18,7 @@ TEST(NumericValue, ReadsTheLeadingNumberOnly) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(numeric_value(c.text), c.value) << c.text;
 }
 
-TEST(ToInt16, RoundsHalvesToEvenAndLimitsTheRange) {
+TEST(KorvelToInt16, RoundsHalvesToEvenAndLimitsTheRange) {
   EXPECT_EQ(to_int16(2.5), 2);
   EXPECT_EQ(to_int16(3.5), 4);
   EXPECT_EQ(to_int16(-2.5), -2);
@@ -26,7 +26,7 @@ TEST(ToInt16, RoundsHalvesToEvenAndLimitsTheRange) {
   EXPECT_EQ(to_int16(-1e9), -32768);
 }
 
-TEST(SignedNumber, HasABlankOrMinusInFront) {
+TEST(KorvelSignedNumber, HasABlankOrMinusInFront) {
   EXPECT_EQ(signed_number(2), " 2");
   EXPECT_EQ(signed_number(0), " 0");
   EXPECT_EQ(signed_number(-40), "-40");

@@ -19,7 +19,7 @@ Colours after(std::vector<std::vector<int16_t>> sequences, int16_t screen_mode =
   return {s.text_colour, s.back_colour, s.bold_on};
 }
 
-TEST(SelectGraphicRendition, Table) {
+TEST(KorvelSelectGraphicRendition, Table) {
   struct Case {
     const char* what;
     std::vector<std::vector<int16_t>> seqs;
@@ -48,7 +48,7 @@ TEST(SelectGraphicRendition, Table) {
   }
 }
 
-TEST(SelectGraphicRendition, BlackTextOnGraphicsTakesTheBackground) {
+TEST(KorvelSelectGraphicRendition, BlackTextOnGraphicsTakesTheBackground) {
   Colours got = after({{44}, {30}}, 9);
   EXPECT_EQ(got.text, 1);
   EXPECT_EQ(got.back, 0);

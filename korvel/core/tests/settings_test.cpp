@@ -16,7 +16,7 @@ Settings read(std::string_view file) {
   return s;
 }
 
-TEST(Settings, FourLinesLeaveMacrosAndPursuitEmpty) {
+TEST(KorvelSettings, FourLinesLeaveMacrosAndPursuitEmpty) {
   Settings s = read("COM1:1200,N,8,1,RB16384\r\n555-0112\r\nCAP.TXT\r\nSNAP.TXT\r\n");
   EXPECT_EQ(s.com_spec, "COM1:1200,N,8,1,RB16384");
   EXPECT_EQ(s.dial_number, "555-0112");
@@ -28,7 +28,7 @@ TEST(Settings, FourLinesLeaveMacrosAndPursuitEmpty) {
   EXPECT_EQ(s.modem_init, "");  // only the carriage return is sent
 }
 
-TEST(Settings, DamagedFilesFallBackToDefaults) {
+TEST(KorvelSettings, DamagedFilesFallBackToDefaults) {
   const std::string binary("\0\xff\0", 3);
   struct Case {
     std::string name, file, com_spec;
@@ -50,7 +50,7 @@ TEST(Settings, DamagedFilesFallBackToDefaults) {
   }
 }
 
-TEST(Settings, OverlongLinesAreCutAndLineEndsOfOtherSystemsAccepted) {
+TEST(KorvelSettings, OverlongLinesAreCutAndLineEndsOfOtherSystemsAccepted) {
   std::string file = std::string(5000, 'x') + "\n555-1\r2\r\n";
   Settings s = read(file);
   EXPECT_EQ(s.com_spec.size(), kMaxSettingsLine);
@@ -58,7 +58,7 @@ TEST(Settings, OverlongLinesAreCutAndLineEndsOfOtherSystemsAccepted) {
   EXPECT_EQ(s.capture_name, "2");
 }
 
-TEST(Settings, OldPortOptionsAreRewritten) {
+TEST(KorvelSettings, OldPortOptionsAreRewritten) {
   struct Case {
     const char* in;
     const char* out;
@@ -76,7 +76,7 @@ TEST(Settings, OldPortOptionsAreRewritten) {
   }
 }
 
-TEST(Settings, WrittenFileReadsBackTheSame) {
+TEST(KorvelSettings, WrittenFileReadsBackTheSame) {
   Settings s = first_time_settings("COM3:9600,N,8,1,RB16384", "555-0196");
   s.macros[3] = "hello|";
   s.macros[12] = "~~~";
@@ -92,7 +92,7 @@ TEST(Settings, WrittenFileReadsBackTheSame) {
     EXPECT_EQ(settings_field(back, n), settings_field(s, n)) << "line " << n;
 }
 
-TEST(Settings, FirstTimeValues) {
+TEST(KorvelSettings, FirstTimeValues) {
   Settings s = first_time_settings("COM2:2400,N,8,1,RB16384", "555-0124");
   EXPECT_EQ(s.macros[1], "Macro for F1");
   EXPECT_EQ(s.macros[12], "Macro for F12");

@@ -9,7 +9,7 @@
 namespace korvel {
 namespace {
 
-struct StatusLine : testing::TerminalFixture {
+struct KorvelStatusLine : testing::TerminalFixture {
   testing::FakeUart com2{m, 0x2F8, 3, 1};
   void SetUp() override {
     TerminalFixture::SetUp();
@@ -18,7 +18,7 @@ struct StatusLine : testing::TerminalFixture {
   }
 };
 
-TEST_F(StatusLine, States) {
+TEST_F(KorvelStatusLine, States) {
   const std::string online(kStatusOnlineText);
   struct Case {
     const char* what;
@@ -51,7 +51,7 @@ TEST_F(StatusLine, States) {
   }
 }
 
-TEST_F(StatusLine, RedrawRepaintsFromTheStoreAndScrollBackPagesOverIt) {
+TEST_F(KorvelStatusLine, RedrawRepaintsFromTheStoreAndScrollBackPagesOverIt) {
   for (int i = 1; i <= 40; ++i) feed("row " + std::to_string(i) + "\r\n");
   std::string before = screen_row(3);
   m.text().clear();

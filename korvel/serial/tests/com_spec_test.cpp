@@ -6,7 +6,7 @@
 namespace korvel {
 namespace {
 
-TEST(ComSpec, FieldsOfGoodSpecifications) {
+TEST(KorvelComSpec, FieldsOfGoodSpecifications) {
   struct Case {
     const char* text;
     int16_t port;
@@ -35,7 +35,7 @@ TEST(ComSpec, FieldsOfGoodSpecifications) {
   }
 }
 
-TEST(ComSpec, IncompleteSpecificationsAreError5) {
+TEST(KorvelComSpec, IncompleteSpecificationsAreError5) {
   for (const char* text : {"", ":2400,N,8,1", "COM2:", "COM2:2400", "COM2:2400,N", "COM2:2400,N,8",
                            "COM2:2400,,8,1", "COM2:2400,N,8,1,RB"}) {
     ComSpec s;
@@ -43,7 +43,7 @@ TEST(ComSpec, IncompleteSpecificationsAreError5) {
   }
 }
 
-TEST(ComSpec, BufferSizeAndOptionsCarryOver) {
+TEST(KorvelComSpec, BufferSizeAndOptionsCarryOver) {
   ComSpec s;
   ASSERT_EQ(parse_com_spec("COM2:2400,N,8,1,RB4096,CS", s), 0);
   ASSERT_EQ(parse_com_spec("COM2:1200,N,8,1", s), 0);

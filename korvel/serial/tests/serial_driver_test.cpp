@@ -18,13 +18,13 @@ pc::Config quiet_machine() {
   return c;
 }
 
-struct Driver : ::testing::Test {
+struct KorvelDriver : ::testing::Test {
   pc::Machine m{quiet_machine()};
   testing::FakeUart com2{m, 0x2F8, 3, 1};
   SerialDriver d{m};
 };
 
-TEST_F(Driver, OpensCom2AsSpecified) {
+TEST_F(KorvelDriver, OpensCom2AsSpecified) {
   m.bus().out(0x21, 0xB8 | 0x08);  // IRQ 3 masked before the open
   d.open("COM2:2400,N,8,1,RB16384");
   ASSERT_EQ(d.error_code(), 0);
@@ -47,7 +47,7 @@ TEST_F(Driver, OpensCom2AsSpecified) {
   EXPECT_NE(m.bus().pic_mask(0) & 0x08, 0);
 }
 
-TEST_F(Driver, OpenFailuresRecordTheirCodes) {
+TEST_F(KorvelDriver, OpenFailuresRecordTheirCodes) {
   struct Case {
     const char* spec;
     int16_t code;
@@ -73,7 +73,7 @@ TEST_F(Driver, OpenFailuresRecordTheirCodes) {
   EXPECT_EQ(d.error_code(), 52);
 }
 
-TEST_F(Driver, Com1VectorFollowsItsBaseAddress) {
+TEST_F(KorvelDriver, Com1VectorFollowsItsBaseAddress) {
   testing::FakeUart com1(m, 0x3F8, 4, 0);
   d.open("COM1:9600,N,8,1");
   EXPECT_EQ(d.port_block(1).interrupt_vector, 0x0C);
@@ -84,7 +84,7 @@ TEST_F(Driver, Com1VectorFollowsItsBaseAddress) {
   EXPECT_EQ(d.port_block(1).interrupt_vector, 0x0B);
 }
 
-TEST_F(Driver, BufferSizeDefaultsAndCarriesOver) {
+TEST_F(KorvelDriver, BufferSizeDefaultsAndCarriesOver) {
   d.open("COM2:2400,N,8,1");
   EXPECT_EQ(d.port_block(1).buffer_size, 128);
   d.close();
@@ -94,7 +94,7 @@ TEST_F(Driver, BufferSizeDefaultsAndCarriesOver) {
   EXPECT_EQ(d.port_block(1).buffer_size, 1024);
 }
 
-TEST_F(Driver, ReceivesByInterruptAndReadsAcrossTheRingEnd) {
+TEST_F(KorvelDriver, ReceivesByInterruptAndReadsAcrossTheRingEnd) {
   d.open("COM2:2400,N,8,1");
   EXPECT_EQ(d.empty(), -1);
   EXPECT_EQ(d.read(10), "");
@@ -114,7 +114,7 @@ TEST_F(Driver, ReceivesByInterruptAndReadsAcrossTheRingEnd) {
   EXPECT_EQ(d.port_block(1).read_index, (10 + 125) % 128);
 }
 
-TEST_F(Driver, OverflowLosesOnlyTheNewBytes) {
+TEST_F(KorvelDriver, OverflowLosesOnlyTheNewBytes) {
   d.open("COM2:2400,N,8,1");
   std::string data(128, 'x');
   com2.arrive(data);
@@ -127,7 +127,7 @@ TEST_F(Driver, OverflowLosesOnlyTheNewBytes) {
   EXPECT_EQ(d.count(), 0);
 }
 
-TEST_F(Driver, HardwareHandshakeDropsAndRaisesRts) {
+TEST_F(KorvelDriver, HardwareHandshakeDropsAndRaisesRts) {
   d.open("COM2:2400,N,8,1,RB256,CS");
   ASSERT_EQ(d.port_block(1).handshake_mode, 1);
   com2.arrive(std::string(192, 'a'));
@@ -142,7 +142,7 @@ TEST_F(Driver, HardwareHandshakeDropsAndRaisesRts) {
   EXPECT_EQ(d.port_block(1).receive_throttled, 0);
 }
 
-TEST_F(Driver, XonXoffThrottlesTheSenderAndPausesTransmission) {
+TEST_F(KorvelDriver, XonXoffThrottlesTheSenderAndPausesTransmission) {
   d.open("COM2:2400,N,8,1,RB256,XON");
   ASSERT_EQ(d.port_block(1).handshake_mode, 2);
   com2.arrive(std::string(193, 'a'));
@@ -168,7 +168,7 @@ TEST_F(Driver, XonXoffThrottlesTheSenderAndPausesTransmission) {
   EXPECT_EQ(d.read(5), "\x11");
 }
 
-TEST_F(Driver, TimedOutSendResumesWhereItStopped) {
+TEST_F(KorvelDriver, TimedOutSendResumesWhereItStopped) {
   d.open("COM2:2400,N,8,1");
   d.send("AB");
   EXPECT_EQ(com2.tx, "AB");
@@ -181,7 +181,7 @@ TEST_F(Driver, TimedOutSendResumesWhereItStopped) {
   EXPECT_EQ(d.error_code(), 0);
 }
 
-TEST_F(Driver, CarrierAndClosedPortQueries) {
+TEST_F(KorvelDriver, CarrierAndClosedPortQueries) {
   EXPECT_EQ(d.carrier(), 0);
   EXPECT_EQ(d.error_code(), 52);
   EXPECT_EQ(d.empty(), -1);
@@ -196,7 +196,7 @@ TEST_F(Driver, CarrierAndClosedPortQueries) {
   EXPECT_EQ(d.carrier(), -1);
 }
 
-TEST_F(Driver, ClosingRestoresTheVectorAndExitClosesThePort) {
+TEST_F(KorvelDriver, ClosingRestoresTheVectorAndExitClosesThePort) {
   d.open("COM2:2400,N,8,1");
   d.close();
   EXPECT_TRUE(m.bus().vector_present(0x0B));
@@ -207,7 +207,7 @@ TEST_F(Driver, ClosingRestoresTheVectorAndExitClosesThePort) {
   EXPECT_EQ(m.bus().dos_largest_free(), 0xA000u - 0x1800u);
 }
 
-TEST_F(Driver, SelectSlotChecksItsRange) {
+TEST_F(KorvelDriver, SelectSlotChecksItsRange) {
   d.select_slot(5);
   EXPECT_EQ(d.error_code(), 5);
   EXPECT_EQ(d.current_slot(), 1);
