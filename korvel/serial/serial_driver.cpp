@@ -60,8 +60,9 @@ bool SerialDriver::probe(uint16_t base) {
 
 int SerialDriver::set_line_parameters(PortBlock& p, int32_t speed, char parity, int16_t data,
                                       int16_t stop) {
-  if (speed == 0)
-    throw pc::RuntimeError(pc::kDivisionByZero, "COM" + std::to_string(p.port_number));
+  // A speed that reads as 0 (a damaged setup line) is refused like any other bad field,
+  // so the terminal starts without a port instead of ending on a division by zero.
+  if (speed == 0) return kIllegalFunctionCall;
   int32_t divisor = 115200 / speed;
   if (data < 5 || data > 8) return kIllegalFunctionCall;
   uint8_t bits = uint8_t(data - 5);
@@ -174,13 +175,7 @@ void SerialDriver::open(std::string_view spec) {
 
   p.open_flag = -1;
   flush();
-  int line = 0;
-  try {
-    line = set_line_parameters(p, cs.speed, cs.parity, cs.data_bits, cs.stop_bits);
-  } catch (...) {
-    fail(kIllegalFunctionCall);
-    throw;
-  }
+  int line = set_line_parameters(p, cs.speed, cs.parity, cs.data_bits, cs.stop_bits);
   if (line != 0) return fail(int16_t(line));
 
   int vec = p.interrupt_vector;

@@ -44,7 +44,7 @@ class SerialDriver {
   SerialDriver(const SerialDriver&) = delete;
   SerialDriver& operator=(const SerialDriver&) = delete;
 
-  void open(std::string_view spec);  // may raise division by zero for a speed of 0
+  void open(std::string_view spec);
   void close();
   int16_t carrier();  // -1 carrier detect on, else 0
   int16_t empty();    // -1 nothing waiting, else 0

@@ -65,8 +65,10 @@ TEST_F(KorvelDriver, OpenFailuresRecordTheirCodes) {
     EXPECT_EQ(d.error_code(), c.code) << c.spec;
     EXPECT_FALSE(d.is_open()) << c.spec;
   }
-  EXPECT_THROW(d.open("COM2:0,N,8,1"), pc::RuntimeError);
+  d.open("COM2:fast,N,8,1");  // speed 0
+  EXPECT_EQ(d.error_code(), 5);
   EXPECT_FALSE(d.is_open());
+  EXPECT_EQ(m.bus().dos_largest_free(), 0xA000u - 0x1800u);  // the buffer was given back
   d.open("COM2:2400,N,8,1");
   EXPECT_EQ(d.error_code(), 0);
   d.open("COM2:2400,N,8,1");
