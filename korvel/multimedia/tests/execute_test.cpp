@@ -52,6 +52,10 @@ struct GateCase {
   int16_t screen_mode_after;
   const char* sound;  // expected in the sound log, or "" for silence
 };
+// Names the case in test output (instead of a dump of its bytes).
+inline void PrintTo(const GateCase& c, std::ostream* os) {
+  *os << '"' << c.body << '"' << " mode " << c.mode;
+}
 
 class Gating : public Execute, public ::testing::WithParamInterface<GateCase> {};
 
@@ -143,6 +147,10 @@ struct HostileCase {
   const char* body;
   bool refused;  // the drawing or sound layer refuses it: the error report follows
 };
+// Names the case in test output (instead of a dump of its bytes).
+inline void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << '"' << c.body << '"';
+}
 
 class Hostile : public Execute, public ::testing::WithParamInterface<HostileCase> {};
 

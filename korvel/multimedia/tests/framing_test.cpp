@@ -1,6 +1,7 @@
 // Framing of PXL commands in a stream and the picture list that records them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct FramingCase {
   std::string shown;
   std::vector<std::string> bodies;
 };
+// Names the case in test output (instead of a dump of its bytes).
+inline void PrintTo(const FramingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Framing : public ::testing::TestWithParam<FramingCase> {};
 

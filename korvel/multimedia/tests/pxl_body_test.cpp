@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "korvel/multimedia/music_check.h"
 
 namespace korvel {
@@ -13,6 +15,10 @@ struct BodyCase {
   int16_t mode;
   PxlAction action;
 };
+// Names the case in test output (instead of a dump of its bytes).
+inline void PrintTo(const BodyCase& c, std::ostream* os) {
+  *os << '"' << c.body << '"' << " mode " << c.mode;
+}
 
 class Body : public ::testing::TestWithParam<BodyCase> {};
 

@@ -43,6 +43,10 @@ struct SkipCase {
   int16_t screen_mode;
   double max_seconds;
 };
+// Names the case in test output (instead of a dump of its bytes).
+inline void PrintTo(const SkipCase& c, std::ostream* os) {
+  *os << c.entries.size() << " entries";
+}
 
 class RedrawSkips : public Redraw, public ::testing::WithParamInterface<SkipCase> {};
 
