@@ -69,22 +69,22 @@ TEST(PlatformHarness, QuitEndsTheRunWithStatusZero) {
 
 TEST(PlatformHarness, ShellRunsInsideTheTextScreen) {
   std::string dir = e2e::fresh_dir("harness-shell");
+  // The shell's answer (4242) is not part of the typed line, so "until" waits for the output.
   e2e::Run r = e2e::run_program("pcdemo",
                                 "until \"Platform demo\"\n"
                                 "key F4\n"
-                                "type \"echo hi from the sh\"\n"
-                                "type \"ell\\r\"\n"
-                                "until \"hi from the shell\" 20\n"
+                                "type \"echo hi $((4200+42))\\r\"\n"
+                                "until \"hi 4242\" 20\n"
                                 "snap shell\n"
                                 "type \"exit\\r\"\n"
                                 "until \"Back from the shell.\" 20\n"
                                 "key Esc\n",
                                 dir, {{"SHELL", "/bin/sh"}, {"COMSPEC", ""}});
   EXPECT_EQ(r.status, 3);
-  // The typed line is echoed and its output follows on a line of its own.
   std::string shot = r.read("shell.txt");
-  EXPECT_NE(shot.find("echo hi from the shell"), std::string::npos);
-  EXPECT_NE(shot.find("\nhi from the shell"), std::string::npos);
+  EXPECT_NE(shot.find("echo hi $((4200+42))"), std::string::npos);
+  // Typed ahead of the shell's first prompt, the line may be echoed before the prompt.
+  EXPECT_NE(shot.find("hi 4242 "), std::string::npos);
 }
 
 TEST(PlatformHarness, BadScriptIsRefusedWithAMessage) {
