@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +26,76 @@ std::string fresh_dir(const std::string& name) {
   fs::remove_all(p);
   fs::create_directories(p);
   return p.string();
+}
+
+bool decode_png(const std::string& file, Image& out) {
+  if (file.size() < 8 || file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+  auto be32 = [&](size_t o) {
+    return uint32_t(uint8_t(file[o])) << 24 | uint32_t(uint8_t(file[o + 1])) << 16 |
+           uint32_t(uint8_t(file[o + 2])) << 8 | uint8_t(file[o + 3]);
+  };
+  std::string idat;
+  int depth = 0, colour = 0, interlace = 0;
+  for (size_t o = 8; o + 12 <= file.size();) {
+    uint32_t len = be32(o);
+    if (len > file.size() || o + 12 + len > file.size()) return false;
+    std::string type = file.substr(o + 4, 4);
+    if (type == "IHDR" && len >= 13) {
+      out.width = int(be32(o + 8));
+      out.height = int(be32(o + 12));
+      depth = uint8_t(file[o + 16]);
+      colour = uint8_t(file[o + 17]);
+      interlace = uint8_t(file[o + 20]);
+    } else if (type == "IDAT") {
+      idat += file.substr(o + 8, len);
+    }
+    o += 12 + len;
+  }
+  if (depth != 8 || colour != 2 || interlace != 0 || out.width <= 0 || out.height <= 0 ||
+      out.width > 8192 || out.height > 8192)
+    return false;
+  const size_t stride = size_t(out.width) * 3;
+  std::vector<uint8_t> raw(size_t(out.height) * (stride + 1));
+  uLongf size = uLongf(raw.size());
+  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()),
+                 uLong(idat.size())) != Z_OK ||
+      size != raw.size())
+    return false;
+  // Undo the row filters (none, sub, up, average, Paeth), three bytes a pixel.
+  std::vector<uint8_t> prev(stride, 0), cur(stride);
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    const uint8_t* in = &raw[size_t(y) * (stride + 1)];
+    int filter = in[0];
+    for (size_t i = 0; i < stride; ++i) {
+      int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+      int pred = 0;
+      switch (filter) {
+        case 1:
+          pred = a;
+          break;
+        case 2:
+          pred = b;
+          break;
+        case 3:
+          pred = (a + b) / 2;
+          break;
+        case 4: {
+          int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+          break;
+        }
+        default:
+          break;
+      }
+      cur[i] = uint8_t(in[1 + i] + pred);
+    }
+    for (int x = 0; x < out.width; ++x)
+      out.pixels[size_t(y) * out.width + x] =
+          uint32_t(cur[x * 3]) << 16 | uint32_t(cur[x * 3 + 1]) << 8 | cur[x * 3 + 2];
+    prev.swap(cur);
+  }
+  return true;
 }
 
 std::string Run::read(const std::string& file) const {

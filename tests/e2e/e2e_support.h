@@ -1,7 +1,9 @@
 #pragma once
 // Helpers for end-to-end tests: run a built program headless with a script, read captures.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -16,6 +18,16 @@ struct Run {
 // directory. `env` adds or overrides variables. Kills the program after `limit_seconds`.
 Run run_program(const std::string& program, const std::string& script, const std::string& cwd,
                 const std::map<std::string, std::string>& env = {}, double limit_seconds = 60);
+
+// An 8-bit RGB PNG as the harness writes it, decoded.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+// Decodes the bytes of a PNG file (8-bit RGB, no interlace; any row filter). False when the
+// file is not such a PNG.
+bool decode_png(const std::string& file, Image& out);
 
 // A fresh empty directory under the e2e work folder.
 std::string fresh_dir(const std::string& name);

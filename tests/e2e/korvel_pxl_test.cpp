@@ -1,7 +1,6 @@
 // korvel's pictures end to end: a far end sends a PXL circle in the middle of talk-line
 // text, the circle appears on the graphics screen with the following text after it, End
 // redraws it and Ctrl-End clears it; the opening pictures are skipped on an EGA display.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,47 +12,6 @@
 #include "korvel_e2e.h"
 
 namespace {
-
-// An 8-bit RGB PNG as the harness writes it (one zlib stream, no row filters), decoded
-// with the system's zlib, loaded at run time.
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> raw;  // per row: filter byte, then RGB
-  uint32_t at(int x, int y) const {
-    size_t o = size_t(y) * (size_t(width) * 3 + 1) + 1 + size_t(x) * 3;
-    return uint32_t(raw[o]) << 16 | uint32_t(raw[o + 1]) << 8 | raw[o + 2];
-  }
-};
-
-bool decode_png(const std::string& file, Png& png) {
-  using Uncompress = int (*)(uint8_t*, unsigned long*, const uint8_t*, unsigned long);
-  static void* zlib = dlopen("libz.so.1", RTLD_NOW);
-  if (!zlib) return false;
-  auto uncompress = reinterpret_cast<Uncompress>(dlsym(zlib, "uncompress"));
-  if (!uncompress || file.size() < 8) return false;
-  auto be32 = [&](size_t o) {
-    return uint32_t(uint8_t(file[o])) << 24 | uint32_t(uint8_t(file[o + 1])) << 16 |
-           uint32_t(uint8_t(file[o + 2])) << 8 | uint8_t(file[o + 3]);
-  };
-  std::string idat;
-  for (size_t o = 8; o + 8 <= file.size();) {
-    uint32_t len = be32(o);
-    std::string type = file.substr(o + 4, 4);
-    if (o + 12 + len > file.size()) return false;
-    if (type == "IHDR") {
-      png.width = int(be32(o + 8));
-      png.height = int(be32(o + 12));
-    } else if (type == "IDAT") {
-      idat += file.substr(o + 8, len);
-    }
-    o += 12 + len;
-  }
-  unsigned long size = (unsigned long)png.height * ((unsigned long)png.width * 3 + 1);
-  png.raw.resize(size);
-  return uncompress(png.raw.data(), &size, reinterpret_cast<const uint8_t*>(idat.data()),
-                    idat.size()) == 0 &&
-         size == png.raw.size();
-}
 
 std::string row(const std::string& snapshot, int n) {
   std::istringstream rows(snapshot);
@@ -100,8 +58,8 @@ TEST(KorvelPxl, RoadOfAPictureInTheMiddleOfTalkLineText) {
   EXPECT_EQ(row(picture, 10).substr(19, 6), "in red");
   EXPECT_EQ(picture.find("hello there"), std::string::npos);  // cleared with the screen
   EXPECT_EQ(picture.find("C14"), std::string::npos);          // commands never show
-  Png png;
-  ASSERT_TRUE(decode_png(r.read("picture.png"), png));
+  e2e::Image png;
+  ASSERT_TRUE(e2e::decode_png(r.read("picture.png"), png));
   ASSERT_EQ(png.width, 640);
   ASSERT_EQ(png.height, 350);
   EXPECT_EQ(png.at(420, 175), kYellow);
@@ -111,12 +69,12 @@ TEST(KorvelPxl, RoadOfAPictureInTheMiddleOfTalkLineText) {
 
   // Ctrl-End: back to the text screen, which shows the text received on the graphics
   // screen; End then finds the picture list empty and only clears the screen.
-  Png cleared;
-  ASSERT_TRUE(decode_png(r.read("cleared.png"), cleared));
+  e2e::Image cleared;
+  ASSERT_TRUE(e2e::decode_png(r.read("cleared.png"), cleared));
   EXPECT_EQ(cleared.width, 720);  // the 25-row text screen
   EXPECT_EQ(row(r.read("cleared.txt"), 1).substr(0, 20), "Anna: see my circle?");
-  Png redrawn;
-  ASSERT_TRUE(decode_png(r.read("redrawn.png"), redrawn));
+  e2e::Image redrawn;
+  ASSERT_TRUE(e2e::decode_png(r.read("redrawn.png"), redrawn));
   EXPECT_EQ(redrawn.width, 720);
   EXPECT_EQ(r.read("redrawn.txt").find("see my circle"), std::string::npos);
 }
@@ -142,8 +100,8 @@ TEST(KorvelPxl, EndRedrawsWhatTheServiceDrew) {
                        "type \"y\\r\"\n";
   e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
-  Png png;
-  ASSERT_TRUE(decode_png(r.read("redrawn.png"), png));
+  e2e::Image png;
+  ASSERT_TRUE(e2e::decode_png(r.read("redrawn.png"), png));
   ASSERT_EQ(png.height, 350);
   EXPECT_EQ(png.at(420, 175), kYellow);
   EXPECT_EQ(png.at(320, 175), 0x00AA00u);  // filled green

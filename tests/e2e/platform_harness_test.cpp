@@ -2,24 +2,9 @@
 // snapshot text, pixels and exit status.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <vector>
-
 #include "e2e_support.h"
 
 namespace {
-
-// Reads the colour of one pixel from an 8-bit RGB PNG written by the harness (one IDAT).
-bool png_size(const std::string& png, int& w, int& h) {
-  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return false;
-  auto be = [&](size_t o) {
-    return int((uint8_t(png[o]) << 24) | (uint8_t(png[o + 1]) << 16) | (uint8_t(png[o + 2]) << 8) |
-               uint8_t(png[o + 3]));
-  };
-  w = be(16);
-  h = be(20);
-  return true;
-}
 
 TEST(PlatformHarness, ScriptDrivesKeysLineInputAndSnapshots) {
   std::string dir = e2e::fresh_dir("harness");
@@ -42,13 +27,25 @@ TEST(PlatformHarness, ScriptDrivesKeysLineInputAndSnapshots) {
   EXPECT_NE(one.find("key ascii=104 scan=35"), std::string::npos);  // h
   EXPECT_NE(one.find("key ascii=0 scan=19"), std::string::npos);    // Alt-R
   EXPECT_NE(one.find("Name? Bob"), std::string::npos);
-  int w = 0, h = 0;
-  ASSERT_TRUE(png_size(r.read("one.png"), w, h));
-  EXPECT_EQ(w, 720);
-  EXPECT_EQ(h, 400);
-  ASSERT_TRUE(png_size(r.read("two.png"), w, h));
-  EXPECT_EQ(w, 640);
-  EXPECT_EQ(h, 350);
+  e2e::Image one_png, two;
+  ASSERT_TRUE(e2e::decode_png(r.read("one.png"), one_png));
+  EXPECT_EQ(one_png.width, 720);
+  EXPECT_EQ(one_png.height, 400);
+  EXPECT_EQ(one_png.at(700, 300), 0x0000AAu);  // the blue background of the text screen
+  ASSERT_TRUE(e2e::decode_png(r.read("two.png"), two));
+  EXPECT_EQ(two.width, 640);
+  EXPECT_EQ(two.height, 350);
+  // "Graphics text" at row 2, column 3 in yellow 8x14 cells: some yellow pixels in that cell
+  // row, none elsewhere.
+  int yellow_in_row = 0, yellow_elsewhere = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) {
+      bool yellow = two.at(x, y) == 0xFFFF55u;
+      bool in_text = y >= 14 && y < 28 && x >= 16 && x < 16 + 13 * 8;
+      (in_text ? yellow_in_row : yellow_elsewhere) += yellow;
+    }
+  EXPECT_GT(yellow_in_row, 50);
+  EXPECT_EQ(yellow_elsewhere, 0);
   EXPECT_NE(r.read("two.txt").find("  Graphics text"), std::string::npos);
 }
 
