@@ -1,5 +1,8 @@
 // Code page 437 to Unicode, with the control codes shown as the PC's glyphs.
+#include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "platform/font.h"
 
@@ -48,6 +51,20 @@ void append_utf8(std::string& out, char32_t c) {
 
 char32_t cp437_to_unicode(uint8_t c) {
   return kCp437[c];
+}
+
+std::optional<uint8_t> unicode_to_cp437(char32_t u) {
+  if (u >= 0x20 && u < 0x7F) return uint8_t(u);
+  // The inverse table, sorted by code point, built once from the forward one.
+  static const auto kInverse = [] {
+    std::array<std::pair<char32_t, uint8_t>, 255> t{};
+    for (int c = 1; c < 256; ++c) t[size_t(c - 1)] = {kCp437[c], uint8_t(c)};
+    std::sort(t.begin(), t.end());
+    return t;
+  }();
+  auto it = std::lower_bound(kInverse.begin(), kInverse.end(), std::pair<char32_t, uint8_t>{u, 0});
+  if (it != kInverse.end() && it->first == u) return it->second;
+  return std::nullopt;
 }
 
 std::string cp437_to_utf8(const std::string& s) {

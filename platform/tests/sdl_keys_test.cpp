@@ -140,12 +140,13 @@ TEST(SdlKeys, WindowKeysNeverReachTheProgram) {
 }
 
 TEST(SdlKeys, UnicodeToCodePage437) {
-  EXPECT_EQ(unicode_to_cp437(U'A'), 'A');
-  EXPECT_EQ(unicode_to_cp437(U'\u00E9'), 0x82);  // e acute
-  EXPECT_EQ(unicode_to_cp437(U'\u00DF'), 0xE1);  // sharp s
-  EXPECT_EQ(unicode_to_cp437(U'\u00A3'), 0x9C);  // pound
-  EXPECT_EQ(unicode_to_cp437(U'\u20AC'), std::nullopt);
-  EXPECT_EQ(unicode_to_cp437(U'\x07'), std::nullopt);
+  EXPECT_EQ(typed_cp437(U'A'), 'A');
+  EXPECT_EQ(typed_cp437(U'\u00E9'), 0x82);  // e acute
+  EXPECT_EQ(typed_cp437(U'\u00DF'), 0xE1);  // sharp s
+  EXPECT_EQ(typed_cp437(U'\u00A3'), 0x9C);  // pound
+  EXPECT_EQ(typed_cp437(U'\u20AC'), std::nullopt);
+  EXPECT_EQ(typed_cp437(U'\x07'), std::nullopt);
+  EXPECT_EQ(typed_cp437(U'\u263A'), std::nullopt);  // the glyph of code 1 is not typed
   EXPECT_EQ(decode_utf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), U"a\u00E9\u20AC\U0001F600");
   EXPECT_EQ(decode_utf8("a\xC3z\x80"), U"az");  // broken sequences are skipped
 }

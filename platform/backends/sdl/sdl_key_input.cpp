@@ -79,7 +79,7 @@ void KeyInput::text(std::string_view utf8, KeyOutput& out) {
   }
   uint8_t scan = was == Wait::kNone || chars.size() != 1 ? 0 : text_scan(pending_.scancode);
   for (char32_t u : chars) {
-    auto c = unicode_to_cp437(u);
+    auto c = typed_cp437(u);
     if (!c) continue;  // no form in the code page
     KeyPress k = key_for_char(*c);
     if (scan != 0) k.scan = scan;

@@ -159,11 +159,11 @@ Modifiers modifiers(uint16_t mod) {
   return m;
 }
 
-std::optional<uint8_t> unicode_to_cp437(char32_t u) {
-  if (u >= 0x20 && u < 0x7F) return uint8_t(u);
-  for (int c = 0x80; c <= 0xFF; ++c)
-    if (cp437_to_unicode(uint8_t(c)) == u) return uint8_t(c);
-  return std::nullopt;
+std::optional<uint8_t> typed_cp437(char32_t u) {
+  // Only printable characters are typed; the glyphs of control codes are not.
+  auto c = pc::unicode_to_cp437(u);
+  if (c && *c < 0x20) return std::nullopt;
+  return c;
 }
 
 std::u32string decode_utf8(std::string_view s) {

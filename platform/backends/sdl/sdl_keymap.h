@@ -27,7 +27,7 @@ uint8_t text_scan(SDL_Scancode sc);
 Modifiers modifiers(uint16_t sdl_mod);
 
 // The code page 437 byte of a printable character; nullopt when the code page lacks it.
-std::optional<uint8_t> unicode_to_cp437(char32_t u);
+std::optional<uint8_t> typed_cp437(char32_t u);
 // Code points of UTF-8 text; malformed bytes are skipped.
 std::u32string decode_utf8(std::string_view s);
 

@@ -3,6 +3,7 @@
 // loaded from Debian's console fonts through their Unicode tables.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pc {
@@ -25,6 +26,9 @@ class Fonts {
 
 // Unicode code point of a code page 437 character (control codes as their glyphs).
 char32_t cp437_to_unicode(uint8_t c);
+// Code page 437 character shown as a Unicode code point (the glyphs of control codes count),
+// nullopt when the code page has none.
+std::optional<uint8_t> unicode_to_cp437(char32_t u);
 // UTF-8 form of a code page 437 string.
 std::string cp437_to_utf8(const std::string& s);
 

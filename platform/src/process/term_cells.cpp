@@ -29,29 +29,6 @@ int colour_of(const VTermColor& c) {
   return nearest_pc_colour(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
-using InverseTable = std::array<std::pair<char32_t, uint8_t>, 256>;
-
-InverseTable make_inverse() {
-  InverseTable t{};
-  for (int i = 0; i < 256; ++i) t[size_t(i)] = {cp437_to_unicode(uint8_t(i)), uint8_t(i)};
-  t[0] = {U' ', ' '};
-  std::sort(t.begin(), t.end());
-  return t;
-}
-
 }  // namespace
 
 int nearest_pc_colour(uint8_t r, uint8_t g, uint8_t b) {
@@ -83,11 +60,7 @@ int pc_colour_for_index(int index) {
 }
 
 uint8_t cp437_from_unicode(uint32_t c) {
-  if (c >= 0x20 && c < 0x7F) return uint8_t(c);
-  static const InverseTable table = make_inverse();
-  auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, uint8_t>{c, 0});
-  if (it != table.end() && it->first == c) return it->second;
-  return '?';
+  return unicode_to_cp437(c).value_or('?');
 }
 
 uint8_t cell_attribute(const VTermScreenCell& cell, int def_fg, int def_bg) {
@@ -112,7 +85,7 @@ std::string paint_cell(uint8_t ch, uint8_t attr) {
   s += std::to_string(40 + kAnsiToPc[bg]);
   if (attr & 0x80) s += ";5";
   s += 'm';
-  append_utf8(s, ch == 0 ? U' ' : cp437_to_unicode(ch));
+  s += cp437_to_utf8(std::string(1, char(ch)));
   return s;
 }
 
