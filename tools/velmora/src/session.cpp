@@ -81,7 +81,8 @@ void Session::emit(std::string_view bytes) {
 }
 
 std::string Session::take_output() {
-  if (!out_.empty() && state_ == State::talk_line && turn_signals_) out_ += kTurnSignal;
+  if (!out_.empty() && state_ == State::talk_line && turn_signals_ && downloading_)
+    out_ += kTurnSignal;
   std::string burst = std::move(out_);
   out_.clear();
   return burst;
@@ -145,9 +146,11 @@ void Session::handle_frame(const std::string& frame) {
     case FrameKind::start_request:
       // No file is waiting for anyone yet: a start reply with 0 blocks.
       env_.log.log(id_, "download start request: no file to send");
+      downloading_ = true;
       emit("\x04*U     0       0" + std::string(20, ' ') + "**");
       break;
     case FrameKind::done_request:
+      downloading_ = false;
       emit("\x04*UDONE**");
       break;
     case FrameKind::block_request:

@@ -56,7 +56,9 @@ class Session : public Member {
   void start();                          // the welcome page
   void receive(std::string_view bytes);  // what the member's terminal sent
   // Takes what is waiting to be sent: one burst. In a talk line it ends with
-  // the turn signal ASCII 26 (when the member has them on).
+  // the turn signal ASCII 26 while the member's terminal runs a background download
+  // (from its start request to its done request), unless switched off in Personal.
+  // Without a download the terminal would show the signal as a character.
   std::string take_output();
   bool has_output() const { return !out_.empty(); }
   // Called when output becomes waiting after there was none.
@@ -118,6 +120,7 @@ class Session : public Member {
   bool pictures_ = true;
   bool music_ = true;
   bool turn_signals_ = true;
+  bool downloading_ = false;  // a start request came, its done request not yet
   std::size_t board_ = 0;
   std::size_t room_ = 0;
   std::string mail_to_;

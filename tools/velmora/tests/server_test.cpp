@@ -68,6 +68,8 @@ TEST_F(ServerTest, TwoTerminalsSeeEachOther) {
   auto ann = member("Ann");
   auto bob = member("Bob");
   EXPECT_TRUE(ann->wait_for("Bob has joined"));
+  bob->send("\x04*D@@          D*");  // Bob's terminal starts a background download
+  EXPECT_TRUE(bob->wait_for("\x04*U"));
   ann->send("Hello from Ann\r");
   EXPECT_TRUE(bob->wait_for("Hello from Ann\r\n"));
   EXPECT_TRUE(bob->wait_for("\x1a"));  // the burst's last byte

@@ -191,6 +191,15 @@ TEST_F(SessionTest, TwoMembersChatWithTurnSignals) {
   auto ann = in_talk_line("Ann");
   auto bob = in_talk_line("Bob");
   EXPECT_NE(ann->take_output().find("Bob has joined"), std::string::npos);
+  // Without a background download no turn signal goes out: the terminal would show it.
+  EXPECT_EQ(send(*ann, "before\r"), "before\r\n");
+  bob->take_output();
+  // Both terminals start a background download; from then on every burst ends with one.
+  const std::string start = "\x04*D@@          D*";
+  EXPECT_EQ(send(*ann, start).back(), '\x1a');
+  EXPECT_EQ(send(*bob, start).back(), '\x1a');
+  ann->take_output();
+  bob->take_output();
 
   std::string echo = send(*ann, "hello Bob\r");
   EXPECT_EQ(echo, "hello Bob\r\n\x1a");  // the burst ends with the turn signal
@@ -218,6 +227,11 @@ TEST_F(SessionTest, TwoMembersChatWithTurnSignals) {
   send(*bob, kMenu + "T");
   send(*bob, "1");
   EXPECT_EQ(send(*bob, "quiet\r").find('\x1a'), std::string::npos);
+  // The done request ends the download and the signals with it.
+  send(*ann, "1");
+  ann->take_output();
+  send(*ann, "\x04*D**          D*");
+  EXPECT_EQ(send(*ann, "after\r").find('\x1a'), std::string::npos);
 }
 
 TEST_F(SessionTest, PicturesOnRequestAndFromMembers) {
@@ -228,7 +242,7 @@ TEST_F(SessionTest, PicturesOnRequestAndFromMembers) {
   std::string pic = send(*ann, "/pic harbour\r");
   expect_well_framed(pic);
   EXPECT_NE(pic.find("\x1fMT100"), std::string::npos);  // with music
-  EXPECT_EQ(pic.back(), '\x1a');
+  EXPECT_EQ(pic.back(), '\n');  // no turn signal without a background download
 
   // A member's own picture commands reach the others, each on its own line.
   send(*ann,
@@ -236,7 +250,7 @@ TEST_F(SessionTest, PicturesOnRequestAndFromMembers) {
        "C14 320,175 100\r");
   EXPECT_EQ(bob->take_output(),
             "\x1f"
-            "C14 320,175 100\r\n\x1a");
+            "C14 320,175 100\r\n");
   send(*ann,
        "look \x1f"
        "C14 320,175 40*here\r");
