@@ -100,6 +100,9 @@ void Mouse::on_button(int button, bool down) {
 
 void Mouse::overlay(uint32_t* pixels, int width, int height) const {
   if (!present_ || hide_count_ != 0) return;
+  // The driver combines the masks with the pixels' colour numbers in video memory, so the
+  // result is a colour of the palette: AND clears to colour 0, XOR turns c into 15 - c.
+  const Video& v = m_.video();
   for (int row = 0; row < 16; ++row) {
     int y = st_.y - hot_y_ + row;
     if (y < 0 || y >= height) continue;
@@ -107,9 +110,10 @@ void Mouse::overlay(uint32_t* pixels, int width, int height) const {
       int x = st_.x - hot_x_ + col;
       if (x < 0 || x >= width) continue;
       uint16_t bit = uint16_t(0x8000 >> col);
-      uint32_t& p = pixels[size_t(y) * width + x];
-      if (!(masks_[row] & bit)) p = 0;
-      if (masks_[16 + row] & bit) p ^= 0xFFFFFF;
+      int c = v.pixel_at(x, y);
+      if (!(masks_[row] & bit)) c = 0;
+      if (masks_[16 + row] & bit) c ^= 15;
+      pixels[size_t(y) * width + x] = v.colour_rgb(c);
     }
   }
 }

@@ -78,6 +78,8 @@ class Video {
   void set_screen_enabled(bool on);
   // Colour of a pixel (0..15) read straight from the planes of the displayed page.
   int pixel_at(int x, int y) const;
+  // What a colour number (0..15) shows as now, through the palette (and the DAC), 0x00RRGGBB.
+  uint32_t colour_rgb(int index) const;
 
   // --- The graphics text grid: characters written in cells on a graphics screen, kept
   // for snapshots and "until" (the pixels themselves are in the planes).
@@ -98,7 +100,6 @@ class Video {
  private:
   void render_text(Frame& out, bool blink_visible) const;
   void render_planar(Frame& out) const;
-  uint32_t colour_rgb(int index) const;
   uint32_t row_offset(int y) const;  // plane offset of row y of the displayed page
 
   Machine& m_;

@@ -1,0 +1,72 @@
+// The mouse driver: the graphics pointer drawn over the picture in colour numbers, through
+// the palette the program has set.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/machine.h"
+
+namespace {
+
+pc::Config config() {
+  pc::Config c;
+  c.sound = false;
+  return c;
+}
+
+struct MouseTest : ::testing::Test {
+  pc::Machine m{config()};
+  pc::Video& v = m.video();
+  pc::Mouse& mouse = m.mouse();
+  void SetUp() override {
+    v.set_mode(0x10);
+    mouse.reset();
+    mouse.show();
+  }
+  uint32_t shown(int x, int y) {
+    pc::Frame fr;
+    v.render(fr, true);
+    mouse.overlay(fr.pixels.data(), fr.width, fr.height);
+    return fr.pixels[size_t(y) * size_t(fr.width) + size_t(x)];
+  }
+};
+
+TEST_F(MouseTest, PointerMasksWorkOnColourNumbers) {
+  // Row 0: screen mask clear, pointer mask clear (colour 0). Row 1: screen mask set,
+  // pointer mask set (15 - c). Row 2: screen mask clear, pointer mask set (15). Row 3:
+  // screen mask set, pointer mask clear (unchanged).
+  std::array<uint16_t, 32> masks{};
+  masks.fill(0xFFFF);
+  for (int i = 16; i < 32; ++i) masks[size_t(i)] = 0;
+  masks[0] = 0x0000;
+  masks[2] = 0x0000;
+  masks[16 + 1] = 0xFFFF;
+  masks[16 + 2] = 0xFFFF;
+  mouse.set_pointer_shape(0, 0, masks);
+  v.set_palette(0, 0x01);   // colour 0 shows blue
+  v.set_palette(15, 0x04);  // colour 15 shows red
+  struct Case {
+    int background, row;
+    int expected_colour;
+  } cases[] = {
+      {6, 0, 0}, {6, 1, 9}, {6, 2, 15}, {6, 3, 6}, {1, 0, 0}, {1, 1, 14}, {0, 1, 15}, {13, 3, 13},
+  };
+  for (const Case& c : cases) {
+    m.graphics().draw().clear(c.background);
+    mouse.move_to(200, 100);
+    EXPECT_EQ(shown(205, 100 + c.row), v.colour_rgb(c.expected_colour))
+        << "background " << c.background << " row " << c.row;
+  }
+  EXPECT_EQ(v.colour_rgb(0), pc::Video::ega_rgb(0x01));
+}
+
+TEST_F(MouseTest, HiddenPointerLeavesThePicture) {
+  m.graphics().draw().clear(6);
+  mouse.move_to(100, 100);
+  mouse.hide();
+  EXPECT_EQ(shown(100, 100), v.colour_rgb(6));
+  mouse.show();
+  EXPECT_EQ(shown(100, 100), v.colour_rgb(0));  // the arrow's tip clears to colour 0
+}
+
+}  // namespace
