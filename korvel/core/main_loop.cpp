@@ -31,11 +31,14 @@ void download_step(Terminal& t) {
 }
 
 void carrier_watch(Terminal& t) {
-  if (t.serial.carrier() != t.state.carrier_seen) {
+  // One reading decides and is kept: a second reading taken afterwards could see a change
+  // that this turn has not shown, and the next turn would then never show it.
+  int16_t reading = t.serial.carrier();
+  if (reading != t.state.carrier_seen) {
     t.m.sound().beep();
     draw_status_line(t);
   }
-  t.state.carrier_seen = t.serial.carrier();
+  t.state.carrier_seen = reading;
 }
 
 void main_loop_turn(Terminal& t) {

@@ -62,6 +62,25 @@ TEST_F(KorvelMainLoop, CarrierChangeBeepsAndRedrawsTheStatusLine) {
   EXPECT_EQ(screen_row(25).substr(0, 8), "Shift F1");
 }
 
+// A carrier that drops right after the watch has read it (the modem hangs up in that
+// moment) is still noticed: the next turn beeps and shows the offline status line.
+TEST_F(KorvelMainLoop, CarrierDropJustAfterTheReadingIsNoticedNextTurn) {
+  com2.msr |= 0x80;
+  main_loop_turn(t);
+  ASSERT_EQ(t.state.carrier_seen, -1);
+  ASSERT_EQ(screen_row(25).substr(0, 8), "ALT Q - ");
+  com2.after_msr_read = [this] {
+    com2.msr &= 0x7F;
+    com2.after_msr_read = nullptr;
+  };
+  main_loop_turn(t);
+  double before = m.clock().now();
+  main_loop_turn(t);
+  EXPECT_GE(m.clock().now() - before, 0.2);  // the beep holds the turn for its length
+  EXPECT_EQ(t.state.carrier_seen, 0);
+  EXPECT_EQ(screen_row(25).substr(0, 8), "Shift F1");
+}
+
 TEST_F(KorvelMainLoop, ReceivedTextIsShownInOneTurn) {
   com2.arrive("\x1b[2;3Hin one turn");
   main_loop_turn(t);

@@ -3,6 +3,7 @@
 // raise the interrupt line, transmitted bytes recorded, modem lines set by the test.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/machine.h"
@@ -18,6 +19,9 @@ struct FakeUart {
   bool transmitter_ready = true;
   std::deque<uint8_t> rx;
   std::string tx;
+  // Runs after each read of the modem status register, so a test can change a modem line
+  // at an exact moment (between two readings).
+  std::function<void()> after_msr_read;
 
   FakeUart(pc::Machine& machine, uint16_t b, int i, int bios_slot) : m(machine), base(b), irq(i) {
     m.bus().pokew(0x40, uint16_t(bios_slot * 2), base);
@@ -52,8 +56,11 @@ struct FakeUart {
         return mcr;
       case 5:
         return uint8_t((rx.empty() ? 0 : 0x01) | (transmitter_ready ? 0x60 : 0));
-      case 6:
-        return msr;
+      case 6: {
+        uint8_t v = msr;
+        if (after_msr_read) after_msr_read();
+        return v;
+      }
       default:
         return scratch;
     }
