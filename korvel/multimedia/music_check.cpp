@@ -78,7 +78,7 @@ bool music_playable(std::string_view music) {
       case 'M': {
         if (r.done()) return false;
         char m = r.next();
-        if (m != 'L' && m != 'N' && m != 'S' && m != 'B' && m != 'F') return false;
+        if (m != 'L' && m != 'N' && m != 'S' && m != 'B') return false;
         break;
       }
       default:

@@ -1,7 +1,9 @@
 #pragma once
 // Whether the music player can play a music string: the notes A to G (with "+", "#" or
 // "-" and an optional length), On, "<" and ">", Nn, Ln, Tn, Pn, dots after notes and
-// rests, and the modes ML, MN, MS, MB and MF; blanks between items are ignored.
+// rests, and the modes ML, MN, MS and MB; blanks between items are ignored. MF is not
+// played: music always plays in the background, and a foreground string would hold the
+// terminal until all queued music had sounded.
 #include <string_view>
 
 namespace korvel {

@@ -196,5 +196,21 @@ TEST_F(Execute, EndlessMusicNeverHoldsTheLine) {
   EXPECT_LT(m.clock().now(), 1.0);
 }
 
+// Music always plays in the background: a body that asks for the foreground would hold the
+// terminal until everything queued has sounded (minutes of whole notes at tempo 32), so it
+// is refused like any other string the player cannot play, and the line goes on.
+TEST_F(Execute, ForegroundMusicIsRefusedAndNeverHoldsTheLine) {
+  for (const char* body : {"MMFT32L1CCCCCCCCCCCCCCCCCCCC", "M mf O3 L4 CDE", "M L4 C MF D"}) {
+    command("M T32 L1 O0 CCCCCCCCCCCCCCC");  // two minutes of music waiting
+    const double before = m.clock().now();
+    command(body);
+    EXPECT_LT(m.clock().now() - before, 3.0) << body;  // only the error report's pause
+    EXPECT_TRUE(logged("tone 100 549")) << body;
+    m.sound().stop_music();
+  }
+  command("M L4 CDE");  // background music still plays at once
+  EXPECT_LT(m.clock().now(), 12.0);
+}
+
 }  // namespace
 }  // namespace korvel

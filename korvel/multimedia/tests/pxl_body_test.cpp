@@ -116,11 +116,11 @@ TEST(MusicCheck, AcceptsTheLanguageAndRejectsTheRest) {
   for (std::string_view ok :
        {std::string_view(""), std::string_view("MB "), kTune1, kTune2,
         std::string_view("C#D-E+F4.G.."), std::string_view("O0 O6 N0 N84 L1 L64 T32 T255 P1 P64"),
-        std::string_view("<<>> ml ms mf"), std::string_view("N37."),
+        std::string_view("<<>> ml ms mn mb"), std::string_view("N37."),
         std::string_view("MB  L4 CDE")})
     EXPECT_TRUE(music_playable(ok)) << ok;
   for (const char* bad : {"O7", "N85", "L0", "L65", "T31", "T256", "P0", "C65", "X", "M", "MZ", "L",
-                          "T99999999999999999999", "H", "C;D", "N-1"})
+                          "T99999999999999999999", "H", "C;D", "N-1", "MF", "L4 C mf D"})
     EXPECT_FALSE(music_playable(bad)) << bad;
 }
 
