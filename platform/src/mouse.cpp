@@ -7,12 +7,17 @@
 
 namespace pc {
 
+namespace {
+
+// The standard arrow pointer: screen mask then pointer mask, bit 15 leftmost.
+constexpr uint16_t kArrow[32] = {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+                                 0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC7F,
+                                 0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+                                 0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
+
+}  // namespace
+
 Mouse::Mouse(Machine& m, bool present) : m_(m), present_(present) {
-  // The standard arrow pointer: screen mask then pointer mask, bit 15 leftmost.
-  static constexpr uint16_t kArrow[32] = {
-      0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x001F, 0x01FF,
-      0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC7F, 0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00,
-      0x7E00, 0x7F00, 0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
   std::copy(std::begin(kArrow), std::end(kArrow), masks_.begin());
   // The driver's presence shows in the interrupt vector table at 0000:00CC.
   if (present_) m_.bus().set_vector(0x33, [] {});
@@ -26,6 +31,10 @@ int Mouse::reset() {
   st_.y = m_.video().height() / 2;
   press_ = {};
   release_ = {};
+  // A reset also brings back the standard arrow, whatever shape the program had set.
+  hot_x_ = hot_y_ = 0;
+  std::copy(std::begin(kArrow), std::end(kArrow), masks_.begin());
+  m_.video().touch();
   return 2;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -67,6 +68,29 @@ TEST_F(MouseTest, HiddenPointerLeavesThePicture) {
   EXPECT_EQ(shown(100, 100), v.colour_rgb(6));
   mouse.show();
   EXPECT_EQ(shown(100, 100), v.colour_rgb(0));  // the arrow's tip clears to colour 0
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MouseTest, ResetBringsBackTheStandardArrow) {
+  m.graphics().draw().clear(6);
+  mouse.move_to(300, 200);
+  std::vector<uint32_t> arrow;
+  for (int y = 195; y < 220; ++y)
+    for (int x = 295; x < 320; ++x) arrow.push_back(shown(x, y));
+  std::array<uint16_t, 32> block{};  // a solid square, hot spot in its middle
+  for (int i = 16; i < 32; ++i) block[size_t(i)] = 0xFFFF;
+  mouse.set_pointer_shape(8, 8, block);
+  EXPECT_NE(shown(300, 200), arrow[size_t(5 * 25 + 5)]);
+  EXPECT_EQ(mouse.reset(), 2);
+  EXPECT_FALSE(mouse.pointer_visible());
+  mouse.show();
+  mouse.move_to(300, 200);
+  size_t i = 0;
+  for (int y = 195; y < 220; ++y)
+    for (int x = 295; x < 320; ++x, ++i) ASSERT_EQ(shown(x, y), arrow[i]) << x << "," << y;
 }
 
 }  // namespace
