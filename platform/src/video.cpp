@@ -39,11 +39,7 @@ Video::Video(Machine& m, Adapter adapter, const Fonts& fonts)
       vram_(kPlaneBytes, 0),
       vga_(m, *this) {
   grid_.assign(80 * 60, ' ');
-  for (int i = 0; i < 64; ++i) {
-    uint32_t c = ega_rgb(uint8_t(i));
-    dac_[i] = {uint8_t((c >> 16) * 63 / 255), uint8_t(((c >> 8) & 255) * 63 / 255),
-               uint8_t((c & 255) * 63 / 255)};
-  }
+  load_default_dac();
   std::memcpy(palette_.data(), kDefaultPalette, 16);
   // Text memory at B800:0000.
   m_.bus().map_memory(
@@ -60,6 +56,15 @@ Video::Video(Machine& m, Adapter adapter, const Fonts& fonts)
       0x3C0, 0x3DF, [this](uint16_t p) { return vga_.in(p); },
       [this](uint16_t p, uint8_t v) { vga_.out(p, v); });
   set_mode(3, 25);
+}
+
+void Video::load_default_dac() {
+  // The first 64 entries hold the EGA's colours, so palette values mean the same on both.
+  for (int i = 0; i < 64; ++i) {
+    uint32_t c = ega_rgb(uint8_t(i));
+    dac_[i] = {uint8_t((c >> 16) * 63 / 255), uint8_t(((c >> 8) & 255) * 63 / 255),
+               uint8_t((c & 255) * 63 / 255)};
+  }
 }
 
 void Video::set_mode(int mode, int text_rows) {
@@ -79,6 +84,7 @@ void Video::set_mode(int mode, int text_rows) {
   std::fill(vram_.begin(), vram_.end(), 0u);
   std::fill(grid_.begin(), grid_.end(), uint8_t(' '));
   std::memcpy(palette_.data(), kDefaultPalette, 16);
+  load_default_dac();  // the video BIOS reloads the colour registers with every mode set
   display_start_ = 0;
   display_base_ = 0;
   vga_.reset();

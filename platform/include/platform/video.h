@@ -100,6 +100,7 @@ class Video {
  private:
   void render_text(Frame& out, bool blink_visible) const;
   void render_planar(Frame& out) const;
+  void load_default_dac();
   uint32_t row_offset(int y) const;  // plane offset of row y of the displayed page
 
   Machine& m_;
