@@ -200,6 +200,8 @@ void SerialDriver::open(std::string_view spec) {
   m_.at_exit([weak] {
     if (auto self = weak.lock()) (*self)->close_all();
   });
+  // A text cut off by a time-out on an earlier port is not resumed on this one.
+  transmit_position_ = 1;
   error_code_ = 0;
 }
 

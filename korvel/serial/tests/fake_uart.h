@@ -17,6 +17,7 @@ struct FakeUart {
   uint8_t dll = 0, dlm = 0, ier = 0, lcr = 0, mcr = 0, scratch = 0;
   uint8_t msr = 0x30;  // CTS and DSR on
   bool transmitter_ready = true;
+  int transmit_room = -1;  // characters taken before the transmitter stops; -1 no limit
   std::deque<uint8_t> rx;
   std::string tx;
   // Runs after each read of the modem status register, so a test can change a modem line
@@ -55,7 +56,8 @@ struct FakeUart {
       case 4:
         return mcr;
       case 5:
-        return uint8_t((rx.empty() ? 0 : 0x01) | (transmitter_ready ? 0x60 : 0));
+        return uint8_t((rx.empty() ? 0 : 0x01) |
+                       (transmitter_ready && transmit_room != 0 ? 0x60 : 0));
       case 6: {
         uint8_t v = msr;
         if (after_msr_read) after_msr_read();
@@ -70,8 +72,10 @@ struct FakeUart {
       case 0:
         if (dlab())
           dll = v;
-        else
+        else {
           tx.push_back(char(v));
+          if (transmit_room > 0) --transmit_room;
+        }
         break;
       case 1:
         if (dlab())

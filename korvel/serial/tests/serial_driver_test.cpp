@@ -183,6 +183,24 @@ TEST_F(KorvelDriver, TimedOutSendResumesWhereItStopped) {
   EXPECT_EQ(d.error_code(), 0);
 }
 
+// A text cut off by a time-out is not carried over to another port: after the port has
+// been closed and another opened (the error handler's port recovery), the next text goes
+// out whole.
+TEST_F(KorvelDriver, AnotherOpenStartsTheNextTextFromItsFirstCharacter) {
+  testing::FakeUart com3{m, 0x3E8, 4, 3};
+  d.open("COM2:2400,N,8,1");
+  com2.transmit_room = 3;
+  d.send("ATV1E1\r");
+  EXPECT_EQ(d.error_code(), 24);
+  EXPECT_EQ(com2.tx, "ATV");
+  d.close();
+  d.open("COM3:2400,N,8,1");
+  ASSERT_EQ(d.error_code(), 0);
+  d.send("ATZ\r");
+  EXPECT_EQ(com3.tx, "ATZ\r");
+  EXPECT_EQ(d.transmit_position(), 1);
+}
+
 TEST_F(KorvelDriver, CarrierAndClosedPortQueries) {
   EXPECT_EQ(d.carrier(), 0);
   EXPECT_EQ(d.error_code(), 52);
