@@ -107,6 +107,38 @@ TEST(KorvelPxl, EndRedrawsWhatTheServiceDrew) {
   EXPECT_EQ(png.at(320, 175), 0x00AA00u);  // filled green
 }
 
+// KORO1.PXL, the example picture beside the program, sent by a far end as it stands (CR LF
+// line ends): drawn without an error, with its title on the top row and its caption on the
+// row above the status line, nothing scrolled away.
+TEST(KorvelPxl, ExamplePictureArrivesWholeFromTheLine) {
+  std::string koro1 = e2e::read_file(e2e::bin("KORO1.PXL"));
+  ASSERT_FALSE(koro1.empty());
+  e2e::Peer peer;
+  peer.on("go", koro1);
+  peer.start();
+  std::string dir = e2e::fresh_dir("korvel-pxl-koro1");
+  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "type \"go\"\n"
+                       "until \"every command: A C D E F L M P R S T V W X\" 40\n"
+                       "wait 1\n"
+                       "snap picture\n"
+                       "key Alt-Q\n"
+                       "until \"Are you sure you wish to quit Korvel?\"\n"
+                       "type \"y\\r\"\n";
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::string picture = r.read("picture.txt");
+  EXPECT_EQ(row(picture, 1).substr(20, 33), "Welcome to the harbour of Velmora");
+  EXPECT_EQ(row(picture, 24).substr(2, 35), "KORO1.PXL draws with every command:");
+  EXPECT_EQ(r.read("sound.log").find("tone 100 549"), std::string::npos);  // no error report
+  e2e::Image png;
+  ASSERT_TRUE(e2e::decode_png(r.read("picture.png"), png));
+  ASSERT_EQ(png.height, 350);
+  EXPECT_EQ(png.at(110, 140), kYellow);  // the moon, where it was drawn
+  EXPECT_EQ(png.at(320, 20), kBlack);    // the band of the title row above the sky
+}
+
 TEST(KorvelPxl, OpeningPicturesAreSkippedWithoutA640x480Screen) {
   std::string dir = e2e::fresh_dir("korvel-pxl-ega");
   e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
