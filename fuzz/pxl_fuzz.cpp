@@ -3,7 +3,9 @@
 // ASCII 31, the piece and a carriage return through the character processor (so framing,
 // recording, body syntax and the interpreter all see it), and also given to Execute
 // command directly as a body of up to 30 characters. The machine runs headless on a
-// virtual clock, so waits, tones and error reports cost no time.
+// virtual clock, so waits, tones and error reports cost no time; a piece that holds the
+// virtual clock longer than its commands may (music in the foreground, say) is a fault.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +19,9 @@
 #include "platform/machine.h"
 
 namespace {
+
+// Virtual seconds that one command may hold the terminal at most.
+constexpr double kLongestCommandSeconds = 6.0;
 
 pc::Machine& machine() {
   static pc::Machine* m = [] {
@@ -47,12 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = rest.find('\n');
     std::string_view piece = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    const double before = m.clock().now();
     korvel::process_character(t, 31);
     for (char c : piece) korvel::process_character(t, uint8_t(c));
     korvel::process_character(t, '\r');
     korvel::execute_command(md, piece.substr(0, 30));
+    // No command holds the line for long: the longest is a tone of 99 ticks (5.4 s), or an
+    // error report (2.5 s). Every command of the piece needs an introducer, and Execute
+    // command above runs one more.
+    const double commands = double(std::count(piece.begin(), piece.end(), '\x1f')) + 2;
+    if (m.clock().now() - before > commands * kLongestCommandSeconds) __builtin_trap();
   }
+  const double before = m.clock().now();
   korvel::redraw_picture(md);
+  if (m.clock().now() - before > (t.picture_list.picture_count + 1) * kLongestCommandSeconds)
+    __builtin_trap();
   m.sound().stop_music();
   return 0;
 }
