@@ -87,6 +87,8 @@ class Peer {
   void on(std::string expected, std::string reply) {
     rules_.emplace_back(std::move(expected), std::move(reply));
   }
+  // After the reply of the last rule has gone out, the peer hangs up.
+  void hang_up_after_last_rule() { hang_up_at_end_ = true; }
   void start() {
     thread_ = std::thread([this] { serve(); });
   }
@@ -139,6 +141,7 @@ class Peer {
         }
       }
       send_all(fd, reply);
+      if (hang_up_at_end_ && !rules_.empty() && rule == rules_.size()) break;
     }
     ::close(fd);
   }
@@ -151,6 +154,7 @@ class Peer {
   std::mutex mu_;
   std::string received_;
   std::atomic<bool> stop_{false}, connected_{false}, hung_up_{false};
+  bool hang_up_at_end_ = false;
 };
 
 }  // namespace e2e

@@ -56,4 +56,41 @@ TEST(KorvelModem, DialsTheServiceSendsKeysAndHangsUpOnQuit) {
   EXPECT_TRUE(peer.hung_up());
 }
 
+// The far end hangs up: the modem reports NO CARRIER and the status line goes back to the
+// offline text, with a beep for the carrier that came and one for the carrier that went.
+TEST(KorvelModem, StatusLineGoesOfflineWhenTheFarEndHangsUp) {
+  e2e::Peer peer;
+  peer.greet("Welcome to the test service\r\n");
+  peer.on("bye", "Goodbye\r\n");
+  peer.hang_up_after_last_rule();
+  peer.start();
+  std::string dir = e2e::fresh_dir("korvel-hang-up");
+  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::ofstream(dir + "/phonebook.txt") << "555-0124 " << peer.address() << "\n";
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "until \"OK\"\n"
+                       "key Shift-F1\n"
+                       "until \"Welcome to the test service\" 20\n"
+                       "type \"bye\"\n"
+                       "until \"NO CARRIER\" 20\n"
+                       "wait 1\n"
+                       "snap gone\n"
+                       "key Alt-Q\n"
+                       "until \"Are you sure you wish to quit Korvel?\"\n"
+                       "type \"y\\r\"\n";
+  e2e::Run r = e2e::run_program("korvel", script, dir,
+                                {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::string gone = r.read("gone.txt");
+  EXPECT_NE(gone.find("Goodbye"), std::string::npos);
+  EXPECT_NE(gone.find(e2e::kOfflineStatus), std::string::npos) << gone;
+  EXPECT_EQ(gone.find(e2e::kOnlineStatus), std::string::npos);
+  std::string sounds = r.read("sound.log");
+  int beeps = 0;
+  for (size_t p = sounds.find("tone 800"); p != std::string::npos;
+       p = sounds.find("tone 800", p + 1))
+    ++beeps;
+  EXPECT_EQ(beeps, 2) << sounds;
+}
+
 }  // namespace
