@@ -39,7 +39,9 @@ bool Gallery::parse(std::string_view name, std::string_view text, Picture& out,
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    for (auto& piece : pxl::split_line(line)) {
+    auto pieces = pxl::split_line(line);
+    if (!pieces.empty() && !pieces.back().command) pieces.back().line_end = true;
+    for (auto& piece : pieces) {
       if (piece.command) {
         auto v = pxl::check_body(piece.text);
         if (v != pxl::Verdict::ok) {
@@ -116,8 +118,10 @@ std::string render_picture(const Picture& p, bool music) {
       if (!music && pxl::is_music(item.text)) continue;
       out += pxl::frame(item.text);
     } else {
+      // Text followed by a command on its line keeps the cursor where the text ends, so a
+      // caption on the bottom row does not scroll the picture.
       out += item.text;
-      out += "\r\n";
+      if (item.line_end) out += "\r\n";
     }
   }
   return out;

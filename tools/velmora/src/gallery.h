@@ -35,7 +35,7 @@ class Gallery {
 };
 
 // The bytes that show a picture: every command framed on its own line, text
-// lines ended with CR LF; music left out when `music` is false.
+// that ended its line in the file ended with CR LF; music left out when `music` is false.
 std::string render_picture(const Picture& p, bool music);
 
 // Where the data folder is: --data when given, else velmora-data beside the

@@ -39,7 +39,8 @@ std::string frame(std::string_view body);
 // One piece of a line that mixes text and commands.
 struct Piece {
   bool command = false;
-  std::string text;  // the body for a command, else plain text
+  std::string text;       // the body for a command, else plain text
+  bool line_end = false;  // text that ended its line in a picture file
 };
 // Splits a line into text and commands; a command runs from ASCII 31 to the
 // next "*" or the end of the line.

@@ -36,6 +36,16 @@ TEST(Gallery, ParseRejectsBadCommandsWithTheLine) {
             "\x1f"
             "C14 320,175 100\r\nA caption\r\n\x1fX\r\n");
 
+  // A caption followed by a command on its line gets no line end, so text on the bottom row
+  // does not scroll the picture up.
+  ASSERT_TRUE(Gallery::parse("Low",
+                             "\x1f"
+                             "D10 24 5\r\nLift off!\x1fM L8 C\r\n",
+                             p, problem));
+  EXPECT_EQ(render_picture(p, true),
+            "\x1f"
+            "D10 24 5\r\nLift off!\x1fM L8 C\r\n");
+
   const std::pair<const char*, const char*> bad[] = {
       {"\x1f"
        "C14 320,175 100\r\n\x1f"
