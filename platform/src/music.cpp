@@ -96,16 +96,16 @@ class Parser {
     return v;
   }
 
-  // Dots after a note or rest: each adds half of what the last one added.
+  // Dots after a note or rest: each one multiplies the length by 3/2 again, as the music
+  // language of the PC defines it (two dots are 9/4).
   double dots() {
-    double f = 1.0, add = 0.5;
-    for (;;) {
+    double f = 1.0;
+    for (int n = 0;; ++n) {
       skip_blanks();
       if (pos_ >= text_.size() || text_[pos_] != '.') return f;
       ++pos_;
-      f += add;
-      add /= 2;
-      if (add < 1.0 / 1024) return -1;  // more dots than any tune needs
+      f *= 1.5;
+      if (n >= 10) return -1;  // more dots than any tune needs
     }
   }
 

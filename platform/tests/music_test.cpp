@@ -18,15 +18,11 @@ TEST(Music, LengthsTempoAndArticulation) {
     double sound, silence;
   } cases[] = {
       {"T120 L4 C", 0.4375, 0.0625},  // a quarter at 120 lasts 0.5 s; MN sounds 7/8 of it
-      {"ML T120 L4 C", 0.5, 0},
-      {"MS C", 0.375, 0.125},
-      {"T60 L1 ML C", 4.0, 0},
-      {"L8 ML C.", 0.375, 0},
-      {"ML C..", 0.875, 0},
-      {"ML L4 C16", 0.125, 0},
-      {"P4", 0.5, 0},  // rests are not shortened
-      {"MS L2 N0", 1.0, 0},
-      {"t255 l64 mlc", 240.0 / (255 * 64), 0},
+      {"ML T120 L4 C", 0.5, 0},      {"MS C", 0.375, 0.125},
+      {"T60 L1 ML C", 4.0, 0},       {"L8 ML C.", 0.375, 0},
+      {"ML C..", 1.125, 0},                           // each dot multiplies by 3/2 again
+      {"ML L4 C16", 0.125, 0},       {"P4", 0.5, 0},  // rests are not shortened
+      {"MS L2 N0", 1.0, 0},          {"t255 l64 mlc", 240.0 / (255 * 64), 0},
   };
   for (const Case& c : cases) {
     auto n = parse(c.text);
