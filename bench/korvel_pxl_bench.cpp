@@ -57,17 +57,8 @@ const std::vector<std::string> kMixedPicture = {"V1",
                                                 "A11 420,290 12 30,150",
                                                 "D14 24 3"};
 
-pc::Config headless() {
-  pc::Config c;
-  c.virtual_clock = true;
-  c.sound = false;
-  c.mouse = false;
-  for (auto& com : c.com) com = "none";
-  return c;
-}
-
 struct Rig {
-  pc::Machine m{headless()};
+  pc::Machine m{pc::Config::quiet()};
   korvel::Terminal t{m};
   korvel::MultimediaModule* mm;
   Rig() {

@@ -48,12 +48,8 @@ std::string ansi_text() {
 }
 
 pc::Config headless() {
-  pc::Config c;
-  c.virtual_clock = true;
-  c.sound = false;
-  c.mouse = false;
+  pc::Config c = pc::Config::quiet();
   c.pacing = false;
-  for (auto& com : c.com) com = "none";
   return c;
 }
 

@@ -13,14 +13,7 @@
 namespace {
 
 pc::Machine& machine() {
-  static pc::Machine* m = [] {
-    pc::Config c;
-    c.virtual_clock = true;
-    c.sound = false;
-    c.mouse = false;
-    for (auto& com : c.com) com = "none";
-    return new pc::Machine(c);
-  }();
+  static pc::Machine* m = [] { return new pc::Machine(pc::Config::quiet()); }();
   return *m;
 }
 

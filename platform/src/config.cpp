@@ -38,6 +38,15 @@ std::string executable_dir() {
 
 }  // namespace
 
+Config Config::quiet() {
+  Config c;
+  c.virtual_clock = true;
+  c.sound = false;
+  c.mouse = false;
+  for (auto& com : c.com) com = "none";
+  return c;
+}
+
 Config Config::from_environment() {
   Config c;
   std::string v = env("PC_VIDEO");

@@ -12,12 +12,7 @@
 namespace korvel::testing {
 
 inline pc::Config headless_config() {
-  pc::Config c;
-  c.virtual_clock = true;
-  c.sound = false;
-  c.mouse = false;
-  for (auto& com : c.com) com = "none";
-  return c;
+  return pc::Config::quiet();
 }
 
 struct TerminalFixture : ::testing::Test {

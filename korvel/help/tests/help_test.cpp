@@ -90,17 +90,8 @@ TEST(InformationPages, SixPagesUnderATitleBlock) {
   }
 }
 
-pc::Config headless() {
-  pc::Config c;
-  c.virtual_clock = true;
-  c.sound = false;
-  c.mouse = false;
-  for (auto& com : c.com) com = "none";
-  return c;
-}
-
 struct Paging : ::testing::Test {
-  pc::Machine m{headless()};
+  pc::Machine m{pc::Config::quiet()};
   Terminal t{m};
   void SetUp() override {
     m.text().set_text_mode(25);

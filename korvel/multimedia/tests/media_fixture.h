@@ -29,13 +29,9 @@ inline std::string fresh_capture_dir() {
 }
 
 inline pc::Config media_config(pc::Adapter adapter = pc::Adapter::kVga) {
-  pc::Config c;
-  c.virtual_clock = true;
-  c.sound = false;
-  c.mouse = false;
+  pc::Config c = pc::Config::quiet();
   c.adapter = adapter;
   c.capture_dir = fresh_capture_dir();
-  for (auto& com : c.com) com = "none";
   return c;
 }
 

@@ -11,10 +11,8 @@ namespace korvel {
 namespace {
 
 pc::Config quiet_machine() {
-  pc::Config c;
-  c.virtual_clock = true;
-  c.sound = false;
-  for (auto& com : c.com) com = "none";
+  pc::Config c = pc::Config::quiet();
+  c.mouse = true;  // the driver's tests ran with the mouse driver present
   return c;
 }
 

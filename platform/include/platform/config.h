@@ -25,6 +25,9 @@ struct Config {
 
   // Reads every PC_* variable; throws std::invalid_argument naming the bad setting.
   static Config from_environment();
+  // A machine for tests, benchmarks and fuzzing: headless, virtual clock, no sound device,
+  // no mouse driver, no serial ports.
+  static Config quiet();
 };
 
 }  // namespace pc
