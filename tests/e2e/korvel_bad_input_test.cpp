@@ -38,10 +38,8 @@ TEST(KorvelBadInput, JunkFromTheLineNeitherStopsNorBreaksTheTerminal) {
   std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
                        "until \"ALIVE\" 30\n"
                        "snap alive\n"
-                       "type \"x\"\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "type \"x\"\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir,
                                 {{"PC_COM2", "tcp:" + peer.address()}, {"PC_PACING", "off"}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
@@ -71,10 +69,8 @@ TEST(KorvelBadInput, DamagedSetupFilesStartWithDefaults) {
     }
     std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
                          "wait 1\n"
-                         "snap started\n"
-                         "key Alt-Q\n"
-                         "until \"Are you sure you wish to quit Korvel?\"\n"
-                         "type \"y\\r\"\n";
+                         "snap started\n" +
+                         e2e::kQuitKorvel;
     e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "none"}});
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.read("timeout.txt");
     EXPECT_NE(r.read("started.txt").find(e2e::kOfflineStatus), std::string::npos) << c.name;

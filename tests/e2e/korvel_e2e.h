@@ -37,6 +37,12 @@ inline const char* kPastWelcomePages =
     "until \">>> Press any key to start <<<\"\n"
     "key Space\n";
 
+// Quits the terminal: ALT-Q, its question, and Y.
+inline const std::string kQuitKorvel =
+    "key Alt-Q\n"
+    "until \"Are you sure you wish to quit Korvel?\"\n"
+    "type \"y\\r\"\n";
+
 inline const std::string kOfflineStatus =
     "Shift F1 - Direct Connection          ALT H - Help           ALT I - Information";
 inline const std::string kOnlineStatus =

@@ -46,10 +46,8 @@ TEST(KorvelFirstRun, SetupWritesTheFilesAndTheLineWorks) {
                        "until \"placed\"\n"
                        "snap online\n"
                        "type \"hi\"\n"
-                       "wait 0.5\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "wait 0.5\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
 

@@ -16,10 +16,8 @@ std::string run_with_peer(e2e::Peer& peer, const std::string& name, const std::s
   std::string dir = e2e::fresh_dir(name);
   e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
   env["PC_COM2"] = "tcp:" + peer.address();
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages + body +
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+  std::string script =
+      std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages + body + e2e::kQuitKorvel;
   r = e2e::run_program("korvel", script, dir, env);
   return dir;
 }

@@ -30,10 +30,8 @@ TEST(KorvelModem, DialsTheServiceSendsKeysAndHangsUpOnQuit) {
                        "key Del\n"
                        "key Alt-K\n"
                        "type \"a\"\n"
-                       "wait 1\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "wait 1\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir,
                                 {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
@@ -74,10 +72,8 @@ TEST(KorvelModem, StatusLineGoesOfflineWhenTheFarEndHangsUp) {
                        "type \"bye\"\n"
                        "until \"NO CARRIER\" 20\n"
                        "wait 1\n"
-                       "snap gone\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "snap gone\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir,
                                 {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");

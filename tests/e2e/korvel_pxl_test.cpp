@@ -46,10 +46,8 @@ TEST(KorvelPxl, RoadOfAPictureInTheMiddleOfTalkLineText) {
                        "snap cleared\n"
                        "key End\n"
                        "wait 0.5\n"
-                       "snap redrawn\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "snap redrawn\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
 
@@ -94,10 +92,8 @@ TEST(KorvelPxl, EndRedrawsWhatTheServiceDrew) {
                        "snap text\n"
                        "key End\n"
                        "wait 0.5\n"
-                       "snap redrawn\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "snap redrawn\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   e2e::Image png;
@@ -122,10 +118,8 @@ TEST(KorvelPxl, ExamplePictureArrivesWholeFromTheLine) {
                        "type \"go\"\n"
                        "until \"every command: A C D E F L M P R S T V W X\" 40\n"
                        "wait 1\n"
-                       "snap picture\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "snap picture\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string picture = r.read("picture.txt");
@@ -143,10 +137,7 @@ TEST(KorvelPxl, OpeningPicturesAreSkippedWithoutA640x480Screen) {
   std::string dir = e2e::fresh_dir("korvel-pxl-ega");
   e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
   // No key for the pictures: the welcome pages come at once.
-  std::string script = std::string(e2e::kPastWelcomePages) +
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+  std::string script = std::string(e2e::kPastWelcomePages) + e2e::kQuitKorvel;
   e2e::Run r =
       e2e::run_program("korvel", script, dir, {{"PC_ADAPTER", "ega"}, {"PC_COM2", "none"}});
   EXPECT_EQ(r.status, 0) << r.read("timeout.txt");

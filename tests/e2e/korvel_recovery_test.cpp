@@ -19,11 +19,7 @@ TEST(KorvelRecovery, TimedOutPortMovesToTheNextPort) {
   std::string script = std::string(e2e::kPastOpeningPictures) +
                        "until \"Trying port 3\" 20\n"
                        "snap recovery\n" +
-                       e2e::kPastWelcomePages +
-                       "until \"THIRD PORT\"\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       e2e::kPastWelcomePages + "until \"THIRD PORT\"\n" + e2e::kQuitKorvel;
   e2e::Run r =
       e2e::run_program("korvel", script, dir,
                        {{"PC_COM2", "tcp:127.0.0.1:1"}, {"PC_COM3", "tcp:" + peer.address()}});

@@ -81,10 +81,8 @@ TEST(KorvelService, FirstStartDialsTheDemoService) {
                        "until \"OK\"\n"
                        "key Shift-F1\n"
                        "until \"Welcome to the Velmora online service\" 20\n"
-                       "snap online\n"
-                       "key Alt-Q\n"
-                       "until \"Are you sure you wish to quit Korvel?\"\n"
-                       "type \"y\\r\"\n";
+                       "snap online\n" +
+                       e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program("korvel", script, dir,
                                 {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
