@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korvel::apply_settings_defaults(s);
   for (int n = 1; n <= korvel::kSettingsLines; ++n)
     if (korvel::settings_field(s, n).size() > korvel::kMaxSettingsLine + 5) std::abort();
-  korvel::ComSpec spec;
-  int e = korvel::parse_com_spec(s.com_spec, spec);
+  korvel::ComSpec port;
+  int e = korvel::parse_com_spec(s.com_spec, port);
   if (e != 0 && e != 5) std::abort();
   // What is written reads back the same, unless a field holds a line end of its own or is
   // longer than a line is read (an old-form option rewritten at the end of a full line).

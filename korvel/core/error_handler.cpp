@@ -32,16 +32,16 @@ char next_port_digit(char d) {
 
 Recovery port_recovery(Terminal& t) {
   t.serial.close();
-  std::string& spec = t.settings.com_spec;
-  line(t, "I/O Port not responding - configured as " + spec);
+  std::string& com = t.settings.com_spec;
+  line(t, "I/O Port not responding - configured as " + com);
   line(t, "Check your modem for power ON and proper cable connection.");
   line(t, "You may need to change the setup file (KORVEL.SET) using");
   line(t, "your system text editor to a different communications");
   line(t, "port. This program works with comm ports 1 through 4.");
-  char next = next_port_digit(spec.size() > kPortDigit ? spec[kPortDigit] : '4');
+  char next = next_port_digit(com.size() > kPortDigit ? com[kPortDigit] : '4');
   line(t, "");
   line(t, std::string("Trying port ") + next);
-  if (spec.size() > kPortDigit) spec[kPortDigit] = next;  // in memory only
+  if (com.size() > kPortDigit) com[kPortDigit] = next;  // in memory only
   t.m.clock().sleep(kMessageSeconds);
   ++t.state.port_retry_count;
   if (t.state.port_retry_count <= kMaxPortRetries) return Recovery::kRestart;
