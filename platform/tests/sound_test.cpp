@@ -84,6 +84,48 @@ TEST_F(SoundTest, ToneOnAndOffLogsTheLengthItSounded) {
   EXPECT_EQ(log(), "0.000 tone 440 972\n");
 }
 
+TEST_F(SoundTest, BellReturnsAtOnceEndsByItselfAndMerges) {
+  s.bell();
+  EXPECT_EQ(now(), 0.0);
+  m->clock().delay_ms(100);
+  s.bell();  // still sounding: merged
+  m->clock().delay_ms(200);
+  s.bell();
+  EXPECT_EQ(log(), "0.000 tone 800 250\n0.300 tone 800 250\n");
+}
+
+TEST_F(SoundTest, WaitingKeyEndsAToneOrAMusicWaitThatMayBeEndedByOne) {
+  m->keyboard().push(pc::KeyPress{'a', 30});
+  s.tone_until_key(440, 99);  // a key waits: nothing sounds
+  s.play("MF T120 L4 CD", true);
+  EXPECT_EQ(now(), 0.0);
+  EXPECT_EQ(s.notes_waiting(), 2);  // the notes play on in the background
+  s.tone(1000, 1);                  // a plain tone is not ended by keys
+  EXPECT_NEAR(now(), 0.055, 0.002);
+  EXPECT_TRUE(m->keyboard().read_key().has_value());
+  EXPECT_EQ(log(),
+            "0.000 note 523 438\n"
+            "0.000 tone 1000 55\n");
+}
+
+// A key that comes while the tone sounds ends it; the log has the length it sounded.
+TEST(SoundKeys, KeyPressedDuringAToneEndsIt) {
+  char d[] = "/tmp/sound_test_XXXXXX";
+  std::string dir = mkdtemp(d);
+  std::ofstream(dir + "/script") << "wait 0.5\nkey a\n";
+  pc::Config c = pc::Config::quiet();
+  c.capture_dir = dir;
+  c.script = dir + "/script";
+  pc::Machine m{c};
+  m.sound().tone_until_key(37, 99);  // 5.4 seconds
+  EXPECT_NEAR(m.clock().now(), 0.5, 0.01);
+  EXPECT_TRUE(m.keyboard().has_buffered());
+  std::ifstream in(dir + "/sound.log");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "0.000 tone 37 500");
+}
+
 TEST_F(SoundTest, RefusedArgumentsRaiseErrorFiveAndSoundNothing) {
   auto code = [](auto fn) {
     try {
