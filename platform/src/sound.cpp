@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "music.h"
 #include "platform/machine.h"
@@ -31,6 +32,8 @@ SoundDevice* Sound::device() {
   if (device_on_ && !device_tried_) {
     device_tried_ = true;
     device_ = open_sdl_sound();
+    if (!device_)
+      std::fprintf(stderr, "No audio device found: sounds are timed and logged, not heard.\n");
   }
   return device_.get();
 }

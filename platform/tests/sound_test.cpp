@@ -2,6 +2,7 @@
 // tones during music, refused arguments, and what sound.log records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -124,6 +125,34 @@ TEST(SoundKeys, KeyPressedDuringAToneEndsIt) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "0.000 tone 37 500");
+}
+
+// A machine without a sound card (here: a card that does not exist) gets one line saying so,
+// not the sound library's own reports, and goes on with every sound timed and logged.
+TEST(SoundWithoutDevice, SaysSoOnceInOneLineAndGoesOn) {
+  char d[] = "/tmp/sound_test_XXXXXX";
+  std::string dir = mkdtemp(d);
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("AUDIODEV", "hw:97", 1);
+  pc::Config c = pc::Config::quiet();
+  c.sound = true;
+  c.capture_dir = dir;
+  ::testing::internal::CaptureStderr();
+  {
+    pc::Machine m{c};
+    m.sound().beep();
+    m.sound().bell();
+    m.sound().tone(440, 1);
+    EXPECT_NEAR(m.clock().now(), 0.305, 0.002);
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("AUDIODEV");
+  EXPECT_EQ(err, "No audio device found: sounds are timed and logged, not heard.\n");
+  std::ifstream in(dir + "/sound.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_EQ(log.str(), "0.000 tone 800 250\n0.250 tone 800 250\n0.250 tone 440 55\n");
 }
 
 TEST_F(SoundTest, RefusedArgumentsRaiseErrorFiveAndSoundNothing) {
