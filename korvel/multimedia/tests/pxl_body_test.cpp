@@ -120,10 +120,29 @@ TEST(MusicCheck, AcceptsTheLanguageAndRejectsTheRest) {
        {std::string_view(""), std::string_view("MB "), kTune1, kTune2,
         std::string_view("C#D-E+F4.G.."), std::string_view("O0 O6 N0 N84 L1 L64 T32 T255 P1 P64"),
         std::string_view("<<>> ml ms mn mb"), std::string_view("N37."),
-        std::string_view("MB  L4 CDE")})
+        std::string_view("MB  L4 CDE"), std::string_view("L 4 C 8 . O 2")})
     EXPECT_TRUE(music_playable(ok)) << ok;
-  for (const char* bad : {"O7", "N85", "L0", "L65", "T31", "T256", "P0", "C65", "X", "M", "MZ", "L",
-                          "T99999999999999999999", "H", "C;D", "N-1", "MF", "L4 C mf D"})
+  for (const char* bad : {"O7",
+                          "N85",
+                          "L0",
+                          "L65",
+                          "T31",
+                          "T256",
+                          "P0",
+                          "C65",
+                          "X",
+                          "M",
+                          "MZ",
+                          "L",
+                          "T99999999999999999999",
+                          "H",
+                          "C;D",
+                          "N-1",
+                          "MF",
+                          "L4 C mf D",
+                          "O0 C-",
+                          "O6 B+",
+                          "C..........."})
     EXPECT_FALSE(music_playable(bad)) << bad;
 }
 
