@@ -4,6 +4,7 @@
 #include "korvel/core/edit_line.h"
 #include "korvel/core/key_codes.h"
 #include "korvel/core/macro_editor.h"
+#include "korvel/core/pc_pursuit.h"
 #include "korvel/core/port_output.h"
 #include "korvel/core/quit.h"
 #include "korvel/core/screen.h"
@@ -122,6 +123,7 @@ void install_core_commands(Terminal& t) {
   c[scan::kAltE] = edit_line_toggle;
   c[scan::kAltM] = macro_editor;
   c[scan::kAltO] = multimedia_toggle;
+  c[scan::kAltP] = pc_pursuit_screen;
   c[scan::kPgUp] = scroll_back_page_back;
   c[scan::kPgDn] = scroll_back_page_forward;
   c[scan::kAltQ] = confirm_quit;

@@ -104,6 +104,9 @@ TEST(SerialModem, PhonebookMatchesDigitsOnly) {
     EXPECT_EQ(e->port, 6401);
     EXPECT_FALSE(e->telnet);
   }
+  auto node = b.find("555-0177");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->port, 6402);
 
   Phonebook f = Phonebook::parse(
       "# the club\n\n555 1234  bbs.example.org:2323 telnet 9600\r\n1-800-555-0000 [::1]:23\n");

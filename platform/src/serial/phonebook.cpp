@@ -10,6 +10,9 @@ namespace pc::serial {
 namespace {
 
 constexpr int kServicePort = 6401;
+// The local node of the demo service's dial-out network (velmora --dialout-port 6402).
+constexpr const char* kDialoutNode = "555-0177";
+constexpr int kDialoutPort = 6402;
 
 bool number_char(char c) {
   return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '-' || c == '(' || c == ')' ||
@@ -41,6 +44,7 @@ Phonebook Phonebook::builtin() {
     for (const std::string& prefix : {std::string(), std::string("617"), std::string("1617")})
       b.entries_.push_back(PhoneEntry{prefix + local, "127.0.0.1", kServicePort, false, n.speed});
   }
+  b.entries_.push_back(PhoneEntry{dial_digits(kDialoutNode), "127.0.0.1", kDialoutPort, false, 0});
   return b;
 }
 

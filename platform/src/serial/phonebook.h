@@ -19,7 +19,8 @@ struct PhoneEntry {
 
 class Phonebook {
  public:
-  // The service's numbers, reaching the demo service on 127.0.0.1:6401.
+  // The service's numbers, reaching the demo service on 127.0.0.1:6401, and the local node
+  // of its dial-out network, 555-0177, on 127.0.0.1:6402.
   static Phonebook builtin();
   // Parses the text of a phonebook file; throws std::runtime_error naming the bad line.
   static Phonebook parse(const std::string& text);

@@ -2,8 +2,11 @@
 #include <asio.hpp>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 
+#include "dialout_server.h"
 #include "gallery.h"
 #include "logger.h"
 #include "options.h"
@@ -58,11 +61,39 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::optional<DialoutServer> dialout;
+  if (options->dialout_port != 0) {
+    DialoutServerConfig dc;
+    dc.listen = config.listen;
+    dc.port = options->dialout_port;
+    dc.service_port = server.port();
+    dc.network.account = options->dialout_account;
+    dc.network.silent = dialout_stage_named(options->dialout_silent);
+    if (!options->dialout_password_file.empty()) {
+      std::ifstream f(options->dialout_password_file);
+      if (!f || !std::getline(f, dc.network.password)) {
+        log.log(0, "cannot read the dial-out password from " + options->dialout_password_file);
+        return 1;
+      }
+      if (!dc.network.password.empty() && dc.network.password.back() == '\r')
+        dc.network.password.pop_back();
+    }
+    dialout.emplace(io, dc, log);
+    try {
+      dialout->start();
+    } catch (const std::system_error& e) {
+      log.log(0, "cannot listen on " + dc.listen + ":" + std::to_string(dc.port) + ": " +
+                     e.code().message());
+      return 1;
+    }
+  }
+
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](std::error_code ec, int signo) {
     if (ec) return;
     log.log(0, std::string("signal ") + (signo == SIGINT ? "SIGINT" : "SIGTERM") +
                    ": closing the service");
+    if (dialout) dialout->shutdown();
     server.shutdown("Velmora is closing down now. Please call again soon!");
   });
   std::signal(SIGPIPE, SIG_IGN);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "dialout_network.h"
+
 namespace velmora {
 namespace {
 
@@ -29,7 +31,15 @@ std::string usage() {
          "  --no-simulated       no simulated members in the talk lines\n"
          "  --max-connections N  members at once (default 1000)\n"
          "  --queue-limit BYTES  output that may wait for one member before it is\n"
-         "                       dropped (default 262144)\n";
+         "                       dropped (default 262144)\n"
+         "  --dialout-port N     also run the simulated dial-out network on port N\n"
+         "  --dialout-account A  the account number it takes (default: any)\n"
+         "  --dialout-password-file FILE\n"
+         "                       the password it takes, on the file's first line\n"
+         "                       (default: any)\n"
+         "  --dialout-silent STAGE\n"
+         "                       say nothing at one stage: answer, node, prompt,\n"
+         "                       connect, reset or dial\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -83,6 +93,20 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!take()) return std::nullopt;
       if (!parse_unsigned<std::size_t>(value, 1024, std::size_t{1} << 30, o.queue_limit))
         return bad();
+    } else if (name == "--dialout-port") {
+      if (!take()) return std::nullopt;
+      if (!parse_unsigned<std::uint16_t>(value, 1, 65535, o.dialout_port)) return bad();
+    } else if (name == "--dialout-account") {
+      if (!take()) return std::nullopt;
+      o.dialout_account = value;
+    } else if (name == "--dialout-password-file") {
+      if (!take()) return std::nullopt;
+      if (value.empty()) return bad();
+      o.dialout_password_file = value;
+    } else if (name == "--dialout-silent") {
+      if (!take()) return std::nullopt;
+      if (!dialout_stage_named(value)) return bad();
+      o.dialout_silent = value;
     } else {
       error = "unknown option " + name;
       return std::nullopt;

@@ -17,6 +17,11 @@ struct Options {
   bool simulated_members = true;
   std::size_t max_connections = 1000;
   std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member
+  // The simulated dial-out network (dialout_network.h) on a port of its own; 0: none.
+  std::uint16_t dialout_port = 0;
+  std::string dialout_account;        // empty: any account is taken
+  std::string dialout_password_file;  // its first line is the password; empty: any
+  std::string dialout_silent;         // the stage at which the network says nothing
   bool help = false;
 };
 

@@ -1,0 +1,105 @@
+// ALT-P as a member meets it: the PC Pursuit screen with the password masked, and the
+// scripted connection through the modem emulator and the demo service's simulated dial-out
+// network to the service itself; and the local node that never answers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "e2e_support.h"
+#include "korvel_e2e.h"
+#include "velmora_service.h"
+
+namespace {
+
+void write_settings(const std::string& dir, const std::string& password) {
+  std::ofstream f(dir + "/KORVEL.SET", std::ios::binary);
+  f << "COM2:2400,N,8,1,RB16384\r\n555-0124\r\nCAPTURE.TXT\r\nSNAPSHOT.TXT\r\n";
+  for (int i = 0; i < 12; ++i) f << "\r\n";
+  f << "555-0177\r\n1234\r\n" << password << "\r\n555-0124\r\nATV1E1Q0&C1&D2\r\n\r\n";
+}
+
+std::string past_start() {
+  // The modem's answer to the initialisation is shown first, so that its echo ("&C1") is
+  // not taken for the local node's answer.
+  return std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+         "until \"OK\"\n"
+         "key Alt-P\n"
+         "until \"Connection to Velmora via PC Pursuit\"\n";
+}
+
+TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
+  std::string dir = e2e::fresh_dir("korvel-pursuit");
+  std::ofstream(dir + "/password.txt") << "sesame\n";
+  int node = e2e::free_port();
+  std::string log = dir + "/velmora.log";
+  e2e::VelmoraService service({"--dialout-port", std::to_string(node), "--dialout-account", "1234",
+                               "--dialout-password-file", dir + "/password.txt"},
+                              log);
+  if (service.pid < 0) GTEST_SKIP() << "the demo service is not built";
+  std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n"
+                                        << "555-0124 127.0.0.1:" << service.port << "\n";
+  write_settings(dir, "sesame");
+  std::string script = past_start() +
+                       "snap entries\n"
+                       "type \"3\\r\"\n"
+                       "until \"New information\"\n"
+                       "type \"sesame\"\n"
+                       "snap typing\n"
+                       "type \"\\r\"\n"
+                       "until \"Selection?\"\n"
+                       "type \"c\\r\"\n"
+                       "until \"Attempting to dial Velmora from modem at remote node\" 60\n"
+                       "until \"Connection to Velmora via PC Pursuit Established\" 60\n"
+                       "snap established\n"
+                       "wait 4\n"
+                       "type \"\\r\"\n"
+                       "until \"Member name (1 to 20 characters)\" 20\n"
+                       "snap online\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program(
+      "korvel", script, dir, {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}}, 180);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::string entries = r.read("entries.txt");
+  EXPECT_NE(entries.find("1. PC Pursuit local indial number : 555-0177"), std::string::npos);
+  EXPECT_NE(entries.find("3. PC Pursuit user account passwd : ******"), std::string::npos);
+  EXPECT_NE(entries.find("4. PC Pursuit calls Velmora modem : 555-0124"), std::string::npos);
+  for (const char* snap : {"entries.txt", "typing.txt", "established.txt", "online.txt"})
+    EXPECT_EQ(r.read(snap).find("sesame"), std::string::npos) << snap;
+  EXPECT_NE(r.read("typing.txt").find("(or ENTER to leave unchanged) : ******"), std::string::npos);
+  // The network's answers were never shown.
+  EXPECT_EQ(r.read("established.txt").find("TERMINAL="), std::string::npos);
+  EXPECT_NE(r.read("online.txt").find(e2e::kOnlineStatus), std::string::npos);
+  std::string service_log = e2e::read_file(log);
+  EXPECT_NE(service_log.find("the outdial modem reached Velmora"), std::string::npos);
+  EXPECT_EQ(service_log.find("sesame"), std::string::npos);
+}
+
+TEST(KorvelPursuit, LocalNodeThatNeverAnswersEndsInTheDisconnection) {
+  std::string dir = e2e::fresh_dir("korvel-pursuit-silent");
+  int node = e2e::free_port();
+  e2e::VelmoraService service(
+      {"--dialout-port", std::to_string(node), "--dialout-silent", "answer"});
+  if (service.pid < 0) GTEST_SKIP() << "the demo service is not built";
+  std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n";
+  write_settings(dir, "sesame");
+  std::string script = past_start() +
+                       "type \"C\\r\"\n"
+                       "until \"Unable to get local node to answer\" 90\n"
+                       "snap failed\n"
+                       "until \"Disconnection Request Completed\" 30\n"
+                       "until \"" +
+                       e2e::kOfflineStatus + "\" 10\n" + e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program(
+      "korvel", script, dir, {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}}, 120);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::string failed = r.read("failed.txt");
+  size_t n = 0;
+  for (size_t at = failed.find("Attempting to connect to local PC Pursuit node...");
+       at != std::string::npos;
+       at = failed.find("Attempting to connect to local PC Pursuit node...", at + 1))
+    ++n;
+  EXPECT_EQ(n, 3u);
+}
+
+}  // namespace
