@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "korvel/multimedia/design_system.h"
 #include "korvel/multimedia/execute_command.h"
 #include "korvel/multimedia/graphics_cursor.h"
 #include "korvel/multimedia/offer_character.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr uint8_t kEndKey = 79;
 constexpr uint8_t kCtrlEndKey = 117;
+constexpr uint8_t kAltG = 34;
 
 }  // namespace
 
@@ -58,6 +60,10 @@ MultimediaModule& install_multimedia(Terminal& t) {
     redraw_picture(md);
   };
   t.commands[kCtrlEndKey] = [](Terminal& t) { clear_picture(t); };
+  t.commands[kAltG] = [mm](Terminal& t) {
+    Media md = mm->media(t);
+    graphics_design(md);
+  };
   return *mm;
 }
 

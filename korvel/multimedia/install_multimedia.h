@@ -1,6 +1,7 @@
 #pragma once
 // Builds the multimedia module into the terminal: the PXL framing of the incoming stream,
-// the graphics cursor, the End and Ctrl-End keys and the opening pictures.
+// the graphics cursor, the End and Ctrl-End keys, the opening pictures and the graphics
+// design system on ALT-G.
 #include <string_view>
 
 #include "korvel/core/terminal.h"
