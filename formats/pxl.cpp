@@ -1,5 +1,6 @@
 #include "formats/pxl.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -52,9 +53,12 @@ bool parse_sound(std::string_view body, PxlCommand& cmd) {
   if (letter == 'B') {
     if (body.size() < 3) return true;
     const char kind = upper(body[1]);
-    if (kind == 'P' && plain_file_name(body.substr(2))) {
+    // The name is the rest of the body without leading blanks.
+    std::string_view name = body.substr(2);
+    name.remove_prefix(std::min(name.size(), name.find_first_not_of(' ')));
+    if (kind == 'P' && plain_file_name(name)) {
       cmd.action = PxlAction::voice_play;
-      cmd.text = body.substr(2);
+      cmd.text = name;
     } else if (kind == 'R') {
       double bytes = numeric_value(body.substr(2));
       if (bytes >= 8000 && bytes <= 10000) {

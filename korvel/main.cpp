@@ -8,6 +8,7 @@
 
 #if KORVEL_WITH_MULTIMEDIA
 #include "korvel/multimedia/install_multimedia.h"
+#include "korvel/multimedia/voice_clips.h"
 #endif
 #if KORVEL_WITH_TRANSFER
 #include "korvel/transfer/install_transfer.h"
@@ -26,6 +27,10 @@ int korvel_main(pc::Machine& m) {
 #endif
 #if KORVEL_WITH_TRANSFER
   korvel::install_transfer(t);
+#endif
+#if KORVEL_WITH_MULTIMEDIA && KORVEL_WITH_TRANSFER
+  // Text send's "+" option hands the file to the voice module's high-speed upload.
+  korvel::find_transfer(t)->high_speed_upload = korvel::high_speed_upload;
 #endif
 #if KORVEL_WITH_HELP
   korvel::install_help(t);

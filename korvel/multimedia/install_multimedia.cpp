@@ -10,6 +10,7 @@
 #include "korvel/multimedia/opening_pictures.h"
 #include "korvel/multimedia/record_command.h"
 #include "korvel/multimedia/redraw_picture.h"
+#include "korvel/multimedia/voice_clips.h"
 
 namespace korvel {
 
@@ -64,6 +65,7 @@ MultimediaModule& install_multimedia(Terminal& t) {
     Media md = mm->media(t);
     graphics_design(md);
   };
+  install_voice(t, *mm);
   return *mm;
 }
 
