@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ struct ServerConfig {
   std::uint16_t port = 6401;  // 0 picks a free port (tests)
   std::size_t max_connections = 1000;
   std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member before it is dropped
+  std::filesystem::path uploads_dir;     // high-speed uploads; empty: not stored
 };
 
 class Server {

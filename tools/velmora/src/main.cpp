@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   config.port = options->port;
   config.max_connections = options->max_connections;
   config.queue_limit = options->queue_limit;
+  config.uploads_dir = data / "uploads";
   Server server(io, config, world, gallery, log);
   try {
     server.start();

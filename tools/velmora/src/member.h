@@ -23,6 +23,8 @@ class Member {
   virtual void hear(const TalkEvent& event) = 0;
   // A message outside the talk lines (new mail, shutdown).
   virtual void notice(std::string_view text) = 0;
+  // A voice clip (the raw bytes of a VOC file) another member of the talk line sent.
+  virtual void hear_clip(std::string_view clip) { (void)clip; }
 };
 
 }  // namespace velmora

@@ -95,13 +95,81 @@ void Session::start() {
 }
 
 void Session::receive(std::string_view bytes) {
-  if (state_ == State::closed) return;
-  std::vector<InputEvent> events;
-  decoder_.feed(bytes, events);
-  for (const auto& e : events) {
-    if (state_ == State::closed) break;
-    handle(e);
+  // Decoded a byte at a time, so that the bytes behind an upload marker go to the upload
+  // and never to the decoder.
+  while (!bytes.empty() && state_ != State::closed) {
+    if (upload_) {
+      bytes.remove_prefix(upload_->feed(bytes, env_.world.now()));
+      if (!upload_->active()) finish_upload();
+      continue;
+    }
+    events_.clear();
+    decoder_.feed(bytes.substr(0, 1), events_);
+    bytes.remove_prefix(1);
+    for (const auto& e : events_) {
+      if (state_ == State::closed) break;
+      handle(e);
+    }
   }
+}
+
+void Session::tick(std::uint64_t now_ms) {
+  if (!upload_) return;
+  upload_->tick(now_ms);
+  if (!upload_->active()) finish_upload();
+}
+
+void Session::finish_upload() {
+  UploadReceiver up = std::move(*upload_);
+  upload_.reset();
+  const std::string n = std::to_string(up.received());
+  switch (up.outcome()) {
+    case UploadReceiver::Outcome::clip: {
+      if (state_ != State::talk_line) {
+        interject("(Voice clips are heard in the talk lines.)\r\n");
+        return;
+      }
+      std::size_t heard = env_.world.relay_clip(*this, up.data());
+      env_.log.log(
+          id_, "voice clip of " + n + " bytes relayed to " + std::to_string(heard) + " members");
+      interject(colour(2, false) + "(Your voice clip went to " + std::to_string(heard) +
+                (heard == 1 ? " member" : " members") + " of the talk line.)" + colour(7, true) +
+                "\r\n");
+      return;
+    }
+    case UploadReceiver::Outcome::refused_clip:
+      env_.log.log(id_, "voice clip of " + n + " bytes not relayed");
+      interject("(A voice clip of " + n +
+                " bytes is not passed on: clips of 8000 to 10000 bytes are.)\r\n");
+      return;
+    case UploadReceiver::Outcome::file: {
+      auto name = store_upload(env_.uploads, up.data());
+      env_.log.log(id_, "high-speed upload of " + n + " bytes " +
+                            (name ? "stored as " + *name : std::string("not stored")));
+      interject(name ? "(Your file of " + n + " bytes is stored as " + *name + ".)\r\n"
+                     : std::string("(Your file could not be stored today.)\r\n"));
+      return;
+    }
+    case UploadReceiver::Outcome::too_long:
+      env_.log.log(id_, "high-speed upload of " + n + " bytes refused: too long");
+      interject("(Files of more than 10000 bytes are not taken at high speed.)\r\n");
+      return;
+    case UploadReceiver::Outcome::abandoned:
+    case UploadReceiver::Outcome::pending:
+      env_.log.log(id_, "upload marker without an upload");
+      return;
+  }
+}
+
+void Session::hear_clip(std::string_view clip) {
+  if (state_ != State::talk_line) return;
+  // The terminal takes exactly the clip's bytes after the command's "*".
+  emit(
+      "\x1f"
+      "BR " +
+      std::to_string(clip.size()) + "*");
+  emit(clip);
+  graphics_shown_ = true;  // the command brings up the graphics screen
 }
 
 bool Session::line_state() const {
@@ -158,8 +226,9 @@ void Session::handle_frame(const std::string& frame) {
       break;
     case FrameKind::voice_upload:
     case FrameKind::file_upload:
-      env_.log.log(id_, "upload marker received: uploads are not taken");
-      interject("Velmora takes no uploads in this demonstration.\r\n");
+      upload_.emplace(kind == FrameKind::voice_upload ? UploadReceiver::Kind::voice_clip
+                                                      : UploadReceiver::Kind::file,
+                      env_.world.now());
       break;
   }
 }

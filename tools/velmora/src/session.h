@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,7 @@
 #include "logger.h"
 #include "member.h"
 #include "screens.h"
+#include "upload_receiver.h"
 #include "world.h"
 
 namespace velmora {
@@ -22,6 +25,7 @@ struct SessionEnv {
   World& world;
   const Gallery& gallery;
   Logger& log;
+  std::filesystem::path uploads = {};  // where high-speed uploads are stored; empty: nowhere
 };
 
 class Session : public Member {
@@ -55,6 +59,8 @@ class Session : public Member {
 
   void start();                          // the welcome page
   void receive(std::string_view bytes);  // what the member's terminal sent
+  // Time passing (the world's milliseconds): an upload ends when the line goes quiet.
+  void tick(std::uint64_t now_ms);
   // Takes what is waiting to be sent: one burst. In a talk line it ends with
   // the turn signal ASCII 26 while the member's terminal runs a background download
   // (from its start request to its done request), unless switched off in Personal.
@@ -76,12 +82,14 @@ class Session : public Member {
   const std::string& name() const override { return name_; }
   void hear(const TalkEvent& event) override;
   void notice(std::string_view text) override;
+  void hear_clip(std::string_view clip) override;
 
  private:
   void handle(const InputEvent& e);
   void handle_key(unsigned char c);
   void handle_line(std::string line);
   void handle_frame(const std::string& frame);
+  void finish_upload();
   void menu_command(char letter);
 
   void enter(Area a);
@@ -113,6 +121,8 @@ class Session : public Member {
   std::string out_;
   std::function<void()> wakeup_;
   InputDecoder decoder_;
+  std::vector<InputEvent> events_;
+  std::optional<UploadReceiver> upload_;  // bytes behind an upload marker
   LineEditor editor_{20};
   bool signed_in_ = false;
   bool graphics_shown_ = false;

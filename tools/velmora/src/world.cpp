@@ -123,6 +123,18 @@ void World::speak(std::size_t room, const SimulatedLine& line) {
   deliver(room, e, nullptr);
 }
 
+std::size_t World::relay_clip(Member& m, std::string_view clip) {
+  auto it = room_of_.find(&m);
+  if (it == room_of_.end()) return 0;
+  std::size_t heard = 0;
+  for (Member* p : rooms_[it->second].present) {
+    if (p == &m) continue;
+    p->hear_clip(clip);
+    ++heard;
+  }
+  return heard;
+}
+
 void World::advance(std::uint64_t now_ms) {
   if (now_ms > now_ms_) now_ms_ = now_ms;
   while (!pending_.empty() && pending_.front().due <= now_ms_) {

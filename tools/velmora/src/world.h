@@ -50,6 +50,8 @@ class World {
   // `cut_off` tells the others the line dropped rather than that m left.
   void leave(Member& m, bool cut_off = false);
   void say(Member& m, std::string_view text);
+  // A voice clip to the other members of m's talk line; how many heard it.
+  std::size_t relay_clip(Member& m, std::string_view clip);
 
   // Mail, kept for the life of the service; false when no box can be opened.
   bool send_mail(std::string_view from, std::string_view to, std::string_view text);
