@@ -1,0 +1,81 @@
+// Two members in one talk line of the demo service: Ann sends the clip our VREC recorded
+// (ALT-2), Bob's terminal receives it as TALKIN.VOC, byte for byte, and plays it with VPLAY.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "e2e_support.h"
+#include "korvel_e2e.h"
+#include "velmora_service.h"
+
+namespace {
+
+void write_settings(const std::string& dir) {
+  std::ofstream f(dir + "/KORVEL.SET", std::ios::binary);
+  f << "COM2:9600,N,8,1,RB16384\r\n555-0196\r\nCAPTURE.TXT\r\nSNAPSHOT.TXT\r\n";
+  for (int i = 0; i < 12; ++i) f << "\r\n";
+  f << "\r\n\r\n\r\n555-0124\r\nATV1E1Q0&C1&D2\r\nREG\r\n";
+}
+
+std::string into_talk_line(const std::string& name) {
+  return std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+         "until \"OK\"\n"
+         "key Shift-F1\n"
+         "until \"Member name\" 30\n"
+         "type \"" +
+         name +
+         "\\r\"\n"
+         "until \"Choose a letter\" 20\n"
+         "key Shift-F8\n"
+         "until \"Choose a talk line\" 20\n"
+         "type \"1\"\n"
+         "until \"You are in the\" 20\n";
+}
+
+TEST(KorvelVoice, ClipSentInATalkLineIsReceivedAndPlayed) {
+  e2e::VelmoraService service;
+  if (service.pid < 0) GTEST_SKIP() << "the demo service is not built";
+  std::string ann = e2e::fresh_dir("korvel-voice-ann");
+  std::string bob = e2e::fresh_dir("korvel-voice-bob");
+  for (const std::string& d : {ann, bob}) {
+    write_settings(d);
+    std::ofstream(d + "/phonebook.txt") << "555-0196 127.0.0.1:" << service.port << " 9600\n";
+  }
+  // Ann's clip, recorded by our VREC (two seconds of silence: no capture device here).
+  std::string vrec =
+      "cd '" + ann + "' && PC_SOUND=off '" + e2e::bin("VREC") + "' TALKOUT.VOC /F4000 /Q /T2";
+  ASSERT_EQ(std::system(vrec.c_str()), 0);
+  const std::string clip = e2e::read_file(ann + "/TALKOUT.VOC");
+  ASSERT_EQ(clip.size(), 8033u);
+
+  std::string ann_script = into_talk_line("Ann") +
+                           "until \"Bob\" 60\n"
+                           "key Alt-2\n"
+                           "until \"Sending Digitized Sound Information\" 10\n"
+                           "until \"went to 1 member\" 60\n" +
+                           e2e::kQuitKorvel;
+  std::string bob_script = into_talk_line("Bob") +
+                           "until \"Receiving Digitized Sound Information from Velmora\" 90\n"
+                           "until \">>> Playback <<<\" 30\n"
+                           "wait 2\n" +
+                           e2e::kQuitKorvel;
+  auto env = [](const std::string& dir) {
+    return std::map<std::string, std::string>{
+        {"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}, {"SOUND", "A220 I5 D1"}};
+  };
+  e2e::Run ann_run, bob_run;
+  std::thread a([&] { ann_run = e2e::run_program("korvel", ann_script, ann, env(ann), 180); });
+  std::thread b([&] { bob_run = e2e::run_program("korvel", bob_script, bob, env(bob), 180); });
+  a.join();
+  b.join();
+  ASSERT_EQ(ann_run.status, 0) << ann_run.read("timeout.txt");
+  ASSERT_EQ(bob_run.status, 0) << bob_run.read("timeout.txt");
+  EXPECT_EQ(e2e::read_file(bob + "/TALKIN.VOC"), clip);
+  EXPECT_NE(bob_run.read("spawn.log").find("VPLAY TALKIN.VOC /Q"), std::string::npos);
+}
+
+}  // namespace
