@@ -1,6 +1,7 @@
 #include "pxldraw/editor/editor_core.h"
 
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -18,11 +19,20 @@ namespace {
 
 constexpr char kEmptyBuffer[] = "Array buffer empty!";
 
-void print_lines(pc::Machine& m, std::initializer_list<const char*> lines) {
-  for (const char* l : lines) {
+void print_lines(pc::Machine& m, std::initializer_list<std::string> lines) {
+  for (const std::string& l : lines) {
     m.text().print(l);
     m.text().print("\r\n");
   }
+}
+
+// A start that fails says why on the text screen and, for whoever started the program from
+// a shell (the window closes at once), on standard error too.
+int refuse_start(pc::Machine& m, const std::string& why, int status) {
+  m.graphics().close();
+  print_lines(m, {why, "Program aborted..."});
+  std::fprintf(stderr, "%s\nProgram aborted...\n", why.c_str());
+  return status;
 }
 
 void start_up_screen(Editor& e) {
@@ -234,18 +244,12 @@ bool exit_command(Editor& e) {
 
 int run_editor(pc::Machine& m) {
   int rc = m.graphics().open(0x12);
-  if (rc != 0) {
-    m.graphics().close();
-    m.text().print(std::string("Graphics error : ") + pc::Graphics::error_text(rc) + "\r\n");
-    m.text().print("Program aborted...\r\n");
-    return kExitNoGraphics;
-  }
+  if (rc != 0)
+    return refuse_start(m, std::string("Graphics error : ") + pc::Graphics::error_text(rc),
+                        kExitNoGraphics);
   Editor e(m);
-  if (!e.mouse.present()) {
-    m.graphics().close();
-    print_lines(m, {"Mouse error : Mouse not installed or compatible", "Program aborted..."});
-    return kExitNoMouse;
-  }
+  if (!e.mouse.present())
+    return refuse_start(m, "Mouse error : Mouse not installed or compatible", kExitNoMouse);
   e.draw().set_active_page(kPage);
   e.draw().clear(0);
   e.buffer.clear();
