@@ -203,11 +203,14 @@ PxlLine read_pxl_line(std::string_view whole) {
     case 'E': {
       int x = take_word(rest), y = take_word(rest), r = take_word(rest);
       double a = real_number(rest);
+      // A radius that would leave the 16-bit range (only a hand-made aspect gives one) is
+      // held at its edge.
+      auto radius = [](double v) { return int(std::clamp(std::trunc(v), -32768.0, 32767.0)); };
       int rx = r, ry = r;
       if (a <= 1)
-        ry = int(std::trunc(r * a));
+        ry = radius(r * a);
       else
-        rx = int(std::trunc(r / a));
+        rx = radius(r / a);
       return command(CommandRecord::ellipse(x, y, rx, ry, c));
     }
     case 'F': {
