@@ -232,18 +232,23 @@ Click run_drawing_tool(Editor& e, Tool t) {
   e.read_keys = false;
   invert_icon(e, cell_of_tool(t));
   if (t == Tool::kThickLine) show_note(e, "Thick line mode engaged.");
+  Click ending;
   switch (t) {
     case Tool::kPixel:
     case Tool::kFill:
-      return one_press_loop(e, t);
+      ending = one_press_loop(e, t);
+      break;
     case Tool::kTriangle:
-      return triangle_loop(e);
-    default: {
-      Click c = two_point_loop(e, t);
+      ending = triangle_loop(e);
+      break;
+    default:
+      ending = two_point_loop(e, t);
       if (t == Tool::kLine || t == Tool::kThickLine) clear_scratch_page(e);
-      return c;
-    }
+      break;
   }
+  // The click that ends the tool, with either button, puts its icon back to normal.
+  draw_tool_bar(e);
+  return ending;
 }
 
 void text_placement(Editor& e) {

@@ -48,12 +48,15 @@ inline std::string click(int x, int y, const char* button = "left") {
 inline std::string cell(int k) {
   return click(cell_x(k), kCellY);
 }
-// A cell pressed with the script's next commands (an "until" that must see what the press
-// brings up) before the button is released: a command is done only once the program has
-// taken it, and the release of a whole "click" waits for the next look at the mouse.
+// A press with the script's next commands (an "until" that must see what the press brings
+// up) before the button is released: a command is done only once the program has taken
+// it, and the release of a whole "click" waits for the next look at the mouse.
+inline std::string press_then(int x, int y, const std::string& next) {
+  return "mouse " + std::to_string(x) + " " + std::to_string(y) + "\npress left\n" + next +
+         "release left\nwait 0.1\n";
+}
 inline std::string cell_then(int k, const std::string& next) {
-  return "mouse " + std::to_string(cell_x(k)) + " " + std::to_string(kCellY) + "\npress left\n" +
-         next + "release left\nwait 0.1\n";
+  return press_then(cell_x(k), kCellY, next);
 }
 inline std::string colour(int k, const char* button = "left") {
   return click(palette_x(k), kPaletteY, button);

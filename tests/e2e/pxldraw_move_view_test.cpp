@@ -62,6 +62,36 @@ TEST(PxldrawCommands, UndoNewAndTheNotesOfTheOneShotCells) {
   EXPECT_EQ(r.read("text.log").find("File is not saved"), std::string::npos);
 }
 
+TEST(PxldrawCommands, AFullBufferTakesNoMoreShapes) {
+  const std::string dir = e2e::fresh_dir("pxldraw-full");
+  std::string many;
+  for (int i = 0; i < 3999; ++i) many += "\x1fP1 1,1\r\n";
+  std::ofstream(dir + "/MANY.PXL", std::ios::binary) << many;
+  std::string s = kPastStartUp + load("many");
+  // A thick line stores its first line and is refused the second.
+  s += cell(kLineCell) + cell(kLineCell) + "wait 2.5\n" + click(100, 100) +
+       press_then(300, 100, "until \"WARNING : Array buffer full!  Press any key...\"\n") +
+       "key Space\nwait 0.1\n";
+  // The next thick line is refused both its lines, each with the alert.
+  s += click(100, 200) + press_then(300, 200, "until \"Array buffer full!\"\n") +
+       "key Space\nwait 0.1\nkey Space\nwait 0.1\n";
+  s += mouse(600, 300) + "snap full\n" + save("full") + cell(kExitCell);
+  e2e::Run r = run_pxldraw(s, dir);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  EXPECT_EQ(file_text(dir + "/FULL.PXL"), many + pxl({"L15 100,100 300,100"}));
+  e2e::Image png;
+  ASSERT_TRUE(e2e::decode_png(r.read("full.png"), png));
+  EXPECT_EQ(png.at(200, 100), 0xFFFFFFu);
+  EXPECT_EQ(png.at(200, 99), 0u);  // the refused line is not drawn
+  EXPECT_EQ(png.at(200, 200), 0u);
+  const std::string log = r.read("text.log");
+  size_t alerts = 0;
+  for (size_t at = log.find("Array buffer full!"); at != std::string::npos;
+       at = log.find("Array buffer full!", at + 1))
+    ++alerts;
+  EXPECT_EQ(alerts, 3u);
+}
+
 TEST(PxldrawCommands, MoveDragsTheLastCommandAndRefusesSounds) {
   const std::string dir = e2e::fresh_dir("pxldraw-move");
   std::string s = kPastStartUp;

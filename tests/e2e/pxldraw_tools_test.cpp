@@ -118,6 +118,8 @@ TEST(PxldrawTools, EveryToolDrawsAndTheSavedTextIsWhatItDrew) {
   // inside the rectangle up to its white outline.
   s += colour(15, "right") + colour(4) + click(20, 20);
   s += cell(kFillCell) + click(420, 60) + mouse(420, 200) + "snap filled\n";
+  // A right click below the drawing area ends the tool too; off the palette it does no more.
+  s += click(cell_x(kPixelCell), kCellY, "right") + mouse(420, 200) + "snap ended\n";
   s += cell_then(kWaitCell, "until \"Wait command inserted.\"\n");
   s += cell_then(kSoundCell, "until \"Sound command\"\n") + "type \"440\\r18\\r\"\n" +
        "until \"Sound command inserted.\"\n";
@@ -182,6 +184,10 @@ TEST(PxldrawTools, EveryToolDrawsAndTheSavedTextIsWhatItDrew) {
   EXPECT_EQ(filled.at(400, 60), kWhite);  // the outline kept
   EXPECT_EQ(filled.at(380, 60), kBlack);  // outside untouched
   EXPECT_EQ(filled.at(20, 20), kRed);
+  EXPECT_EQ(filled.at(177, 352), kWhite);  // the fill icon inverted while the tool runs
+  e2e::Image ended = snapshot(r, "ended");
+  EXPECT_EQ(ended.at(177, 352), kBlack);
+  EXPECT_EQ(ended.at(77, 352), kBlack);  // and no other tool started
 }
 
 }  // namespace
