@@ -218,7 +218,10 @@ void draw_tool_bar(Editor& e) {
     const int x0 = cell_left(k);
     d.bar(x0 + 1, kBarTop + 1, x0 + 24, kBarBottom - 1, 0);
     d.rectangle(x0, kBarTop, x0 + 25, kBarBottom, kWhite);
+    // Icons stay inside their cell, so the outlines stay whole whatever the font's size.
+    d.set_window(x0 + 1, kBarTop + 1, x0 + 24, kBarBottom - 1);
     draw_icon(d, k);
+    d.reset_window();
   }
   d.set_text_justify(pc::HJustify::kCentre, pc::VJustify::kCentre);
 }
