@@ -116,12 +116,6 @@ void wait_for_key(Terminal& t) {
   }
 }
 
-void wait_for_key_and_clear(Terminal& t) {
-  wait_for_key(t);
-  select_colour(t, 15, 1);
-  t.m.text().clear();
-}
-
 void install_core_commands(Terminal& t) {
   auto& c = t.commands;
   c[scan::kAltD] = dos_shell;

@@ -27,9 +27,6 @@ void dispatch_key(Terminal& t, std::string_view key_text);
 
 // Wait for key: waits for a key into `key_text`; an extended key is dispatched first.
 void wait_for_key(Terminal& t);
-// Wait for key and clear: Wait for key, then colour 15 on 1 (15 alone on the graphics
-// screen) and a cleared screen.
-void wait_for_key_and_clear(Terminal& t);
 
 // The command keys of the terminal core (edit line, macro editor, toggles, scroll-back,
 // shell, quit); other modules add theirs to `Terminal::commands`.

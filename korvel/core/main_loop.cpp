@@ -49,7 +49,6 @@ void main_loop_turn(Terminal& t) {
     dispatch_key(t, key);
   }
   receive_poll(t);
-  bell_tick(t);
   if (s.text_send_on && t.hooks.text_send_step) t.hooks.text_send_step(t);
   download_step(t);
   carrier_watch(t);

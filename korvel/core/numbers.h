@@ -1,23 +1,18 @@
 #pragma once
-// Number conversions the terminal shares: the PC's numeric reading of text, rounding of a
-// real to a 16-bit integer, and the signed number form used in messages.
+// Number conversions the terminal shares: the PC's numeric reading of text and rounding of a
+// real to a 16-bit integer (from the formats library, which the PXL language uses too), and
+// the signed number form used in messages.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "formats/numbers.h"
+
 namespace korvel {
 
-// The numeric value of a text as the PC reads it: leading blanks and tabs skipped, an
-// optional sign, digits with an optional decimal point and an optional exponent (E or D),
-// or "&H" hexadecimal / "&O" octal; reading stops at the first character that cannot
-// continue the number. No number gives 0.
-double numeric_value(std::string_view text);
-
-// Rounds to the nearest integer, halves to the even neighbour.
-double round_half_even(double v);
-
-// Rounds and limits to the 16-bit signed range, so that huge values never overflow.
-int16_t to_int16(double v);
+using formats::numeric_value;
+using formats::round_half_even;
+using formats::to_int16;
 
 // The signed number form: a blank or a minus sign in front of the digits ("  5" is " 5").
 std::string signed_number(int32_t n);

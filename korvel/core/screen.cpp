@@ -10,8 +10,6 @@
 namespace korvel {
 
 namespace {
-constexpr double kBeepSeconds = 0.25;
-constexpr double kBeepHz = 800;
 const std::string kBlankRow(80, ' ');
 
 bool on_graphics(const Terminal& t) {
@@ -159,19 +157,7 @@ void click(Terminal& t) {
 }
 
 void line_bell(Terminal& t) {
-  double now = t.m.clock().now();
-  if (t.bell_off_time >= 0) {
-    if (now < t.bell_off_time) return;  // still sounding: bells merge
-    t.m.sound().tone_off();
-  }
-  t.m.sound().tone_on(kBeepHz);
-  t.bell_off_time = now + kBeepSeconds;
-}
-
-void bell_tick(Terminal& t) {
-  if (t.bell_off_time < 0 || t.m.clock().now() < t.bell_off_time) return;
-  t.m.sound().tone_off();
-  t.bell_off_time = -1;
+  t.m.sound().bell();
 }
 
 }  // namespace korvel

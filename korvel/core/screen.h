@@ -35,9 +35,9 @@ void select_text_screen(Terminal& t);
 
 // The confirmation click (1000 Hz for one tick).
 void click(Terminal& t);
-// A beep that never holds the terminal: the tone starts now and bell_tick ends it a quarter
-// second later; bells that come while it sounds merge into it.
+// A beep that never holds the terminal: the tone starts now and ends by itself a quarter
+// second later, also while a command holds the main loop; bells that come while it sounds
+// merge into it.
 void line_bell(Terminal& t);
-void bell_tick(Terminal& t);
 
 }  // namespace korvel

@@ -17,9 +17,13 @@ void recompute_foreground(TerminalState& s) {
 void select_graphic_rendition(TerminalState& s, std::span<const int16_t> values) {
   for (int16_t v : values) {
     if (v == 0) {
+      // The colour numbers go back to white on black too, so that bold after a reset is
+      // bright white, as every ANSI screen expects.
       s.text_colour = 7;
       s.back_colour = 0;
       s.bold_on = 0;
+      s.ansi_fore = 7;
+      s.ansi_back = 0;
     } else if (v == 1) {
       s.bold_on = 1;
       recompute_foreground(s);

@@ -1,5 +1,7 @@
 #include "korvel/core/settings.h"
 
+#include <algorithm>
+
 #include "korvel/core/service_numbers.h"
 
 namespace korvel {
@@ -48,18 +50,50 @@ const std::string& settings_field(const Settings& s, int n) {
   return field_of(s, n);
 }
 
-void parse_settings(std::string_view file, Settings& s) {
-  size_t end_of_file = file.find('\x1a');
-  if (end_of_file != std::string_view::npos) file = file.substr(0, end_of_file);
+void SettingsReader::feed(std::string_view piece) {
   size_t pos = 0;
-  for (int n = 1; n <= kSettingsLines && pos < file.size(); ++n) {
-    size_t eol = file.find_first_of("\r\n", pos);
-    size_t len = (eol == std::string_view::npos ? file.size() : eol) - pos;
-    settings_field(s, n).assign(file.substr(pos, std::min(len, kMaxSettingsLine)));
-    pos += len;
-    if (pos < file.size() && file[pos] == '\r') ++pos;
-    if (pos < file.size() && file[pos] == '\n') ++pos;
+  while (!done_ && pos < piece.size()) {
+    if (after_cr_) {
+      after_cr_ = false;
+      if (piece[pos] == '\n') {
+        ++pos;
+        continue;
+      }
+    }
+    if (!in_line_) {
+      if (piece[pos] == '\x1a') {
+        done_ = true;
+        break;
+      }
+      in_line_ = true;
+      ++count_;
+    }
+    size_t stop = piece.find_first_of(std::string_view("\r\n\x1a", 3), pos);
+    size_t end = stop == std::string_view::npos ? piece.size() : stop;
+    std::string& line = lines_[size_t(count_ - 1)];
+    if (line.size() < kMaxSettingsLine)
+      line.append(piece.substr(pos, std::min(end - pos, kMaxSettingsLine - line.size())));
+    pos = end;
+    if (stop == std::string_view::npos) break;
+    in_line_ = false;
+    if (piece[stop] == '\x1a') {
+      done_ = true;
+      break;
+    }
+    after_cr_ = piece[stop] == '\r';
+    ++pos;
+    if (count_ == kSettingsLines) done_ = true;
   }
+}
+
+void SettingsReader::apply(Settings& s) const {
+  for (int n = 1; n <= count_; ++n) settings_field(s, n) = lines_[size_t(n - 1)];
+}
+
+void parse_settings(std::string_view file, Settings& s) {
+  SettingsReader r;
+  r.feed(file);
+  r.apply(s);
 }
 
 void fix_old_port_options(std::string& com_spec) {

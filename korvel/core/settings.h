@@ -30,8 +30,27 @@ inline constexpr size_t kMaxSettingsLine = 255;
 std::string& settings_field(Settings& s, int n);
 const std::string& settings_field(const Settings& s, int n);
 
-// Reads the lines of a setup file into `s`: a field whose line is missing keeps its value.
-// Lines end in CR LF (a bare LF or CR is accepted too); ASCII 26 ends the file.
+// Takes the lines of a setup file in pieces as they are read. Lines end in CR LF (a bare LF
+// or CR is accepted too, a CR LF split between pieces counts once); ASCII 26 ends the file.
+// Of a line longer than kMaxSettingsLine the rest is skipped up to its line end, so the
+// lines after it are still read. Reading is done after the 22nd line.
+class SettingsReader {
+ public:
+  void feed(std::string_view piece);
+  bool done() const { return done_; }
+  // The lines read so far into `s`, in file order; a field whose line is missing keeps its
+  // value.
+  void apply(Settings& s) const;
+
+ private:
+  std::array<std::string, kSettingsLines> lines_;
+  int count_ = 0;          // lines begun
+  bool in_line_ = false;   // the last line begun has not ended yet
+  bool after_cr_ = false;  // a LF next belongs to the CR before it
+  bool done_ = false;
+};
+
+// A whole setup file through SettingsReader into `s`.
 void parse_settings(std::string_view file, Settings& s);
 // Empty com_spec, dial_number, capture_name, snapshot_name and pursuit_target get their
 // defaults, and an old-form port option is rewritten (fix_old_port_options).

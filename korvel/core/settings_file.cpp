@@ -13,34 +13,43 @@ namespace korvel {
 
 namespace {
 constexpr size_t kResumeRecordLength = 64;
-// A setup file is a few hundred bytes; anything far larger is not one, and only its start
-// is read.
-constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
+// The setup file is read in pieces of this size until its 22 lines are in, however long a
+// damaged line is.
+constexpr size_t kReadPiece = 64 * 1024;
 
-bool read_settings_file(Terminal& t, std::string& out) {
+// The settings file's lines into `s`; false when the file is missing, unreadable or empty,
+// which all count as no setup file.
+bool read_settings_file(Terminal& t, Settings& s) {
+  SettingsReader reader;
   try {
-    std::vector<uint8_t> bytes = t.m.files().read_bytes(kSettingsFile, 0, kMaxSettingsFileBytes);
-    out.assign(bytes.begin(), bytes.end());
-    return true;
+    uint64_t offset = 0;
+    while (!reader.done()) {
+      std::vector<uint8_t> piece = t.m.files().read_bytes(kSettingsFile, offset, kReadPiece);
+      if (piece.empty()) break;
+      offset += piece.size();
+      reader.feed(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+    }
+    if (offset == 0) return false;
   } catch (const pc::RuntimeError&) {
-    return false;  // missing or not openable
+    return false;
   }
+  reader.apply(s);
+  return true;
 }
 }  // namespace
 
 void read_settings(Terminal& t) {
-  std::string file;
-  if (!read_settings_file(t, file)) {
+  if (!read_settings_file(t, t.settings)) {
     first_time_setup(t);
-    if (!read_settings_file(t, file)) throw pc::RuntimeError(pc::kFileNotFound, "");
+    if (!read_settings_file(t, t.settings)) throw pc::RuntimeError(pc::kFileNotFound, "");
   }
-  parse_settings(file, t.settings);
   apply_settings_defaults(t.settings);
 }
 
 void write_settings(Terminal& t) {
   std::string text = format_settings(t.settings);
-  t.m.files().write_all(
+  // Saved whole or not at all: a full disk leaves the old file as it was.
+  t.m.files().replace_all(
       kSettingsFile,
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
       pc::Privacy::kOwnerOnly);

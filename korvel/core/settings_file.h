@@ -1,12 +1,15 @@
 #pragma once
 // KORVEL.SET and KORVEL.DLS on disk: Read settings (first-time setup when the setup file
-// cannot be opened), Write settings, and the resume file of the background download.
+// cannot be opened or read, or is empty), Write settings, and the resume file of the
+// background download.
 namespace korvel {
 
 struct Terminal;
 
 void read_settings(Terminal& t);
-// Replaces KORVEL.SET. The file holds the PC Pursuit password, so only its owner may read it.
+// Replaces KORVEL.SET as a whole: when the save fails (a full disk: error 61, which goes to
+// the main error handler) the old file stays as it was. The file holds the PC Pursuit
+// password, so only its owner may read it.
 void write_settings(Terminal& t);
 // KORVEL.DLS, 64-byte records, created when missing; stays open for the whole run.
 void open_download_resume_file(Terminal& t);

@@ -56,7 +56,6 @@ struct Terminal {
   std::array<KeyCommand, 256> commands{};  // by scan code; empty: no command on that key
   Hooks hooks;
   std::vector<std::unique_ptr<Module>> modules;
-  double bell_off_time = -1;  // when the bell from the line, sounding now, stops
 };
 
 }  // namespace korvel

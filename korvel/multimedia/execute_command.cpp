@@ -64,7 +64,7 @@ void carry_out(Media& md, const PxlCommand& c) {
       if (md.voice && md.voice->receive) md.voice->receive(md.t, w[0]);
       return;
     case PxlAction::wait:
-      md.t.m.clock().sleep(1.0);
+      md.t.m.clock().sleep(1.0);  // a waiting key ends it, as it ends every hold from the line
       return;
     case PxlAction::leave:
       leave_graphics_screen(md.t);
@@ -143,6 +143,8 @@ void report_graphics_error(Media& md) {
     leave_graphics_screen(t);
     clear_status_row(t, kErrorForeground, kErrorBackground);
     write_status(t, kErrorColumn, kGraphicsErrorText);
+    // A waiting key ends the tone and the pause, so that a flood of refused commands never
+    // keeps the user waiting.
     md.speaker.tone(kErrorToneHz, kErrorToneTicks);
     t.m.clock().sleep(kErrorPauseSeconds);
     redraw_screen(t);

@@ -15,17 +15,12 @@ void draw_cell(Terminal& t, int row, int col, uint8_t ch, int colour) {
   t.m.text().put(row, col, ch, uint8_t(colour & 15));
 }
 
-}  // namespace
-
-void graphics_cursor_restore(Terminal& t) {
-  const GraphicsCursorMemory& g = t.state.graphics_cursor;
-  draw_cell(t, g.row, g.col, g.character, g.colour);
-}
-
-void graphics_cursor_tick(Terminal& t, bool from_key) {
+// The tick; `put_back` false after a scroll, when the remembered cell was put back before the
+// rows moved and its old place now holds a character of the row that moved up.
+void tick(Terminal& t, bool from_key, bool put_back) {
   TerminalState& s = t.state;
   GraphicsCursorMemory& g = s.graphics_cursor;
-  graphics_cursor_restore(t);
+  if (put_back) graphics_cursor_restore(t);
   const int restored_colour = g.colour;
   if (s.text_colour >= 16) s.text_colour = int16_t(s.text_colour - 16);
   g.row = s.cursor_row;
@@ -49,9 +44,20 @@ void graphics_cursor_tick(Terminal& t, bool from_key) {
   put_cursor(t);
 }
 
+}  // namespace
+
+void graphics_cursor_restore(Terminal& t) {
+  const GraphicsCursorMemory& g = t.state.graphics_cursor;
+  draw_cell(t, g.row, g.col, g.character, g.colour);
+}
+
+void graphics_cursor_tick(Terminal& t, bool from_key) {
+  tick(t, from_key, true);
+}
+
 void graphics_cursor_redraw(Terminal& t) {
   t.state.graphics_cursor.character = ' ';
-  graphics_cursor_tick(t, false);
+  tick(t, false, false);
 }
 
 }  // namespace korvel

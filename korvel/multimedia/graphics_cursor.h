@@ -17,7 +17,8 @@ void graphics_cursor_tick(Terminal& t, bool from_key);
 
 // Before a scroll of the graphics screen: the remembered character back in its place.
 void graphics_cursor_restore(Terminal& t);
-// After the scroll: the remembered character becomes a blank and the cursor is drawn.
+// After the scroll: the remembered character becomes a blank and the cursor is drawn, without
+// writing anything at its old place (the restore before the scroll did that).
 void graphics_cursor_redraw(Terminal& t);
 
 }  // namespace korvel

@@ -32,10 +32,12 @@ class Canvas {
 class Speaker {
  public:
   virtual ~Speaker() = default;
-  // A tone of `freq` Hz for `ticks` clock ticks; returns when it has sounded.
+  // A tone of `freq` Hz for `ticks` clock ticks; returns when it has sounded, or as soon as
+  // a key waits (the key stays for the main loop), so that a peer never locks the user out.
   virtual void tone(int freq, int ticks) = 0;
   // Starts a music string ("MB ..." plays in the background) and returns. Music that
-  // arrives while a long backlog is still to play is dropped, so that it never waits.
+  // arrives while a long backlog is still to play is dropped, so that it never waits; a
+  // string that would wait for its end (MF) stops waiting as soon as a key waits.
   virtual void play_music(std::string_view music) = 0;
 };
 

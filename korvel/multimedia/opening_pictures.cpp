@@ -64,9 +64,9 @@ void run_rising_circles(Terminal& t) {
   for (;;) {
     for (const FrameCircle& c : rising_circles_frame(p, rnd)) d.circle(c.x, c.y, c.r, c.colour);
     if (p.restart) {
+      // The prompt is shown for the first round only; the cleared screen goes without it.
       t.m.clock().sleep(kRestartPauseSeconds);
       d.clear(0);
-      write_prompt(t);
     }
     if (key_taken(t)) return;
     t.m.wait_retrace();

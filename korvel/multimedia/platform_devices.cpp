@@ -67,12 +67,12 @@ void PlatformCanvas::flood_fill(int x, int y, int colour, int border) {
 }
 
 void PlatformSpeaker::tone(int freq, int ticks) {
-  m_.sound().tone(freq, ticks);
+  m_.sound().tone_until_key(freq, ticks);
 }
 
 void PlatformSpeaker::play_music(std::string_view music) {
   if (m_.sound().notes_waiting() > kMusicBacklog) return;
-  m_.sound().play(music);
+  m_.sound().play(music, true);
 }
 
 }  // namespace korvel

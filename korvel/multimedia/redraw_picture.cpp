@@ -13,10 +13,14 @@ void redraw_picture(Media& md) {
   t.m.text().clear();
   t.state.view_back_page = 1;
   if (t.picture_list.picture_count == 0) return;
+  // Only a key pressed after the redraw began stops it (between two entries); one typed
+  // ahead waits for the main loop and leaves the picture drawn.
+  pc::Keyboard& keys = t.m.keyboard();
+  const uint64_t keys_before = keys.presses();
   select_text_screen(t);
   execute_command(md, "D15 01 01");
   for (int n = 1; n <= t.picture_list.picture_count; ++n) {
-    if (t.m.keyboard().key_waiting()) return;
+    if (keys.presses() != keys_before) return;
     std::string body = picture_entry(t.picture_list, n);
     if (!body.empty() && kRedrawSkips.find(body[0]) != std::string_view::npos) continue;
     execute_command(md, body);

@@ -60,10 +60,12 @@ bool SerialDriver::probe(uint16_t base) {
 
 int SerialDriver::set_line_parameters(PortBlock& p, int32_t speed, char parity, int16_t data,
                                       int16_t stop) {
-  // A speed that reads as 0 (a damaged setup line) is refused like any other bad field,
-  // so the terminal starts without a port instead of ending on a division by zero.
+  // A speed that gives no divisor the UART can hold (0, above 115200, negative: a damaged
+  // setup line) is refused like any other bad field, so the terminal starts without a port
+  // instead of ending on a division by zero or setting a wrapped-around speed.
   if (speed == 0) return kIllegalFunctionCall;
   int32_t divisor = 115200 / speed;
+  if (divisor < 1 || divisor > 65535) return kIllegalFunctionCall;
   if (data < 5 || data > 8) return kIllegalFunctionCall;
   uint8_t bits = uint8_t(data - 5);
   uint8_t parity_bits = 0;

@@ -169,6 +169,66 @@ void Files::write_all(std::string_view name, std::span<const uint8_t> bytes, Pri
   files::write_all_at(g.fd, -1, bytes.data(), bytes.size(), r.dos_name);
 }
 
+void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, Privacy p) {
+  Resolved r = resolve(dir_, name);
+  std::filesystem::path target = r.path;
+  struct stat old {};
+  bool had_file = false;
+  if (r.found) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) target = real;
+    if (::stat(target.c_str(), &old) == 0) {
+      if (!S_ISREG(old.st_mode)) throw RuntimeError(kPathFileAccessError, r.dos_name);
+      // A file its owner made read-only stays refused, as a rewrite in place would be.
+      if (::access(target.c_str(), W_OK) != 0) fail(dir_, r);
+      had_file = true;
+    }
+  }
+  // A leading dot makes the temporary's name no DOS name: no program sees it half written.
+  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+  const mode_t mode = p == Privacy::kOwnerOnly ? kOwnerMode : kSharedMode;
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = target.parent_path() / (stem + "." + std::to_string(attempt));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) fail(dir_, r);
+  }
+  auto check = [&](bool ok) {
+    if (!ok) throw RuntimeError(files::error_for_errno(errno), r.dos_name);
+  };
+  try {
+    if (p == Privacy::kOwnerOnly) {
+      check(::fchmod(fd, kOwnerMode) == 0);
+    } else if (had_file) {
+      check(::fchmod(fd, old.st_mode & 07777) == 0);
+    }
+    // The file stays its owner's when someone else (root) saves it. Where that is not
+    // allowed the saver owns the new file: its contents matter more than its owner.
+    if (had_file && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      }
+    }
+    files::write_all_at(fd, -1, bytes.data(), bytes.size(), r.dos_name);
+    check(::fsync(fd) == 0);
+    int closing = fd;
+    fd = -1;
+    check(::close(closing) == 0);
+    check(::rename(temp.c_str(), target.c_str()) == 0);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  // The new name reaches the disk too; a folder that cannot be synced keeps the file anyway.
+  int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
 bool Files::exists(std::string_view name) const {
   auto c = files::canonical_name(name);
   if (!c) return false;

@@ -12,7 +12,15 @@ constexpr size_t kBufferSize = 64;
 Keyboard::Keyboard(Machine& m) : m_(m) {}
 
 void Keyboard::push(KeyPress k) {
-  if (buffer_.size() < kBufferSize) buffer_.push_back(k);
+  if (buffer_.size() >= kBufferSize) return;
+  buffer_.push_back(k);
+  ++presses_;
+}
+
+uint64_t Keyboard::presses() {
+  m_.service();
+  ask_for_input();
+  return presses_;
 }
 
 bool Keyboard::ask_for_input() {

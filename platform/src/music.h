@@ -1,20 +1,16 @@
 #pragma once
-// The music-string language of the speaker: notes A-G with #, + or - and an optional length,
-// On, < and >, Nn, Ln, Tn, Pn, dots, ML, MN, MS (articulation), MB and MF (background or
-// foreground). Blanks between items are ignored; letters may be lower case.
+// The speaker's music player reads music strings with the shared music grammar (see
+// formats/music.h for the language) and turns note numbers into pitches.
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "formats/music.h"
+
 namespace pc {
 
-struct MusicState {
-  int octave = 4;         // 0..6
-  int length = 4;         // 1..64: L4 is a quarter note
-  int tempo = 120;        // quarter notes a minute, 32..255
-  int sound_eighths = 7;  // of each note that sounds: 8 legato, 7 normal, 6 staccato
-  bool background = false;
-};
+// Where a string leaves the player: octave, length, tempo, articulation, background.
+struct MusicState : formats::MusicState {};
 
 struct MusicNote {
   double freq;       // Hz; 0 for a rest

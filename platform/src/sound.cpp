@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "music.h"
 #include "platform/machine.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr double kMinFreq = 37, kMaxFreq = 32767;
 constexpr double kMaxTicks = 65535;
+constexpr double kBeepHz = 800, kBeepSeconds = 0.25;
 // Notes waiting in the background queue; a longer string waits for room, as on the PC.
 constexpr size_t kQueueRoom = 4096;
 
@@ -30,27 +32,59 @@ SoundDevice* Sound::device() {
   if (device_on_ && !device_tried_) {
     device_tried_ = true;
     device_ = open_sdl_sound();
+    if (!device_)
+      std::fprintf(stderr, "No audio device found: sounds are timed and logged, not heard.\n");
   }
   return device_.get();
 }
 
-void Sound::wait_until(double t) {
+bool Sound::wait_until(double t, bool key_ends) {
   Clock& c = m_.clock();
   for (;;) {
     m_.service();
+    if (key_ends && m_.keyboard().key_waiting()) return true;
     double left = t - c.now();
-    if (left <= 0) return;
+    if (left <= 0) return false;
     m_.idle(std::min(left, 0.001));
   }
 }
 
+void Sound::check_tone(double freq, double ticks) {
+  check_freq(freq);
+  if (!(ticks >= 0 && ticks <= kMaxTicks)) throw RuntimeError(kIllegalFunctionCall, "ticks");
+}
+
 void Sound::beep() {
-  tone(800, 0.25 * kTickHz);
+  tone(kBeepHz, kBeepSeconds * kTickHz);
+}
+
+void Sound::bell() {
+  double now = m_.clock().now();
+  if (now < bell_end_) return;  // still sounding: the bells merge
+  if (tone_on_) tone_off();
+  bell_end_ = now + kBeepSeconds;
+  m_.capture().sound("tone", kBeepHz, kBeepSeconds * 1000.0, now);
+  // The device counts the length itself, so the bell ends on time while the program is
+  // busy elsewhere.
+  if (SoundDevice* d = device()) d->set_tone(kBeepHz, kBeepSeconds);
+}
+
+void Sound::tone_until_key(double freq, double ticks) {
+  check_tone(freq, ticks);
+  if (tone_on_) tone_off();
+  double seconds = ticks / kTickHz;
+  if (seconds <= 0 || m_.keyboard().key_waiting()) return;
+  double start = m_.clock().now();
+  SoundDevice* d = device();
+  if (d) d->set_tone(freq, seconds);
+  bool cut = wait_until(start + seconds, true);
+  if (cut && d) d->set_tone(0, -1);
+  double sounded = cut ? m_.clock().now() - start : seconds;
+  if (sounded > 0) m_.capture().sound("tone", freq, sounded * 1000.0, start);
 }
 
 void Sound::tone(double freq, double ticks) {
-  check_freq(freq);
-  if (!(ticks >= 0 && ticks <= kMaxTicks)) throw RuntimeError(kIllegalFunctionCall, "ticks");
+  check_tone(freq, ticks);
   if (tone_on_) tone_off();
   double seconds = ticks / kTickHz;
   if (seconds <= 0) return;
@@ -77,13 +111,14 @@ void Sound::tone_off() {
   if (SoundDevice* d = device()) d->set_tone(0, -1);
 }
 
-void Sound::play(std::string_view music) {
+void Sound::play(std::string_view music, bool key_ends_wait) {
   MusicState st = *music_;
   auto notes = parse_music(music, st);
   if (!notes) throw RuntimeError(kIllegalFunctionCall, "music string");
   *music_ = st;
   for (const MusicNote& n : *notes) {
-    while (queue_.size() >= kQueueRoom) wait_until(queue_.front().end);
+    while (queue_.size() >= kQueueRoom)
+      if (wait_until(queue_.front().end, key_ends_wait)) return;
     double now = m_.clock().now();
     double start = std::max(now, queue_end_);
     double end = start + n.sound_s + n.silence_s;
@@ -95,7 +130,7 @@ void Sound::play(std::string_view music) {
     }
   }
   catch_up();
-  if (!st.background && !queue_.empty()) wait_until(queue_end_);
+  if (!st.background && !queue_.empty()) wait_until(queue_end_, key_ends_wait);
 }
 
 int Sound::notes_waiting() const {

@@ -1,8 +1,10 @@
 // Files in a temporary current directory: lookup without regard to case, text, record and
 // binary access, directory search, rename and delete, and the error numbers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,27 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// While it lives, no file of this process may grow past `bytes`, as on a full disk: a
+// write beyond that fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = saved_;
+    l.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -209,6 +232,7 @@ TEST_F(FilesTest, BadNamesNeverReachOutsideTheDirectory) {
       [&](const std::string& n) { f_.open_random(n, 64); },
       [&](const std::string& n) { f_.open_binary(n); },
       [&](const std::string& n) { f_.read_all(n); },
+      [&](const std::string& n) { f_.replace_all(n, std::vector<uint8_t>{'x'}); },
       [&](const std::string& n) { f_.length(n); },
       [&](const std::string& n) { f_.remove(n); },
       [&](const std::string& n) { f_.rename("INSIDE.TXT", n); },
@@ -235,6 +259,45 @@ TEST_F(FilesTest, OwnerOnlyFiles) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << n;
   }
   EXPECT_EQ(get("KORVEL.SET"), "COM2:2400\r\n");
+}
+
+TEST_F(FilesTest, ReplaceAllSavesTheWholeFileOrNothing) {
+  auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  auto mode_of = [&](const std::string& n) {
+    struct stat st {};
+    EXPECT_EQ(::stat((dir_ / n).c_str(), &st), 0) << n;
+    return st.st_mode & 0777;
+  };
+  put("korvel.set", "old settings\r\n");
+  ::chmod((dir_ / "korvel.set").c_str(), 0640);
+  f_.replace_all("KORVEL.SET", bytes("shared\r\n"));
+  EXPECT_EQ(get("korvel.set"), "shared\r\n");
+  EXPECT_EQ(mode_of("korvel.set"), 0640u);  // its spelling and permissions stay
+  f_.replace_all("KORVEL.SET", bytes("private\r\n"), pc::Privacy::kOwnerOnly);
+  EXPECT_EQ(mode_of("korvel.set"), 0600u);
+  f_.replace_all("picture.pxl", bytes("new"));
+  EXPECT_EQ(get("PICTURE.PXL"), "new");
+
+  // On a full disk, nothing changes: neither an existing file nor a new one appears.
+  {
+    FileSizeLimit full(4);
+    EXPECT_EQ(error_of([&] { f_.replace_all("KORVEL.SET", bytes(std::string(300, 'x'))); }),
+              pc::kDiskFull);
+    EXPECT_EQ(error_of([&] { f_.replace_all("NEW.PXL", bytes(std::string(300, 'x'))); }),
+              pc::kDiskFull);
+  }
+  EXPECT_EQ(get("korvel.set"), "private\r\n");
+  EXPECT_EQ(mode_of("korvel.set"), 0600u);
+  EXPECT_EQ(entries(dir_), (std::set<std::string>{"korvel.set", "PICTURE.PXL"}));
+
+  // A link is followed: the file it names gets the bytes, the link stays a link.
+  std::ofstream(root_ / "elsewhere.pxl") << "before";
+  fs::create_symlink(root_ / "elsewhere.pxl", dir_ / "LINKED.PXL");
+  f_.replace_all("LINKED.PXL", bytes("after"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "LINKED.PXL"));
+  EXPECT_EQ(get("LINKED.PXL"), "after");
+  fs::create_directory(dir_ / "SUB");
+  EXPECT_EQ(error_of([&] { f_.replace_all("SUB", bytes("x")); }), pc::kPathFileAccessError);
 }
 
 TEST_F(FilesTest, MissingDirectoryAndFolderNames) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -100,6 +101,21 @@ TEST(KeyWords, TypedCharactersCarryTheirKeysScanCode) {
   EXPECT_EQ(pc::key_for_char('\r'), (pc::KeyPress{13, 0x1C}));
   EXPECT_EQ(pc::key_for_char(1), (pc::KeyPress{1, 0x1E}));     // Ctrl-A
   EXPECT_EQ(pc::key_for_char(0xB3), (pc::KeyPress{0xB3, 0}));  // Alt + keypad code
+}
+
+// The press count tells keys pressed after a moment from keys already waiting then, and
+// taking a key does not change it; a full buffer drops the key uncounted.
+TEST(KeyBuffer, PressesCountEveryKeyTakenIntoTheBuffer) {
+  pc::Machine m{pc::Config::quiet()};
+  pc::Keyboard& k = m.keyboard();
+  EXPECT_EQ(k.presses(), 0u);
+  k.push(pc::KeyPress{'a', 30});
+  const uint64_t mark = k.presses();
+  EXPECT_TRUE(k.read_key().has_value());
+  EXPECT_EQ(k.presses(), mark);
+  for (int i = 0; i < 100; ++i) k.push(pc::KeyPress{'b', 48});
+  EXPECT_EQ(k.presses(), mark + 64);
+  EXPECT_EQ(m.clock().now(), 0.0);  // counting never rests
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/tests/cases.h"
+
 namespace {
 
 std::vector<pc::MusicNote> parse(const char* s, pc::MusicState st = {}) {
@@ -73,6 +75,14 @@ TEST(Music, TheBuiltInTunesParse) {
   for (const auto& n : two) total += n.sound_s + n.silence_s;
   EXPECT_NEAR(total, 4.0, 1e-9);
   EXPECT_NEAR(two[7].freq, pc::note_frequency(12 * 3 + 7 + 1), 1e-9);  // the G
+}
+
+// The player takes exactly what the shared grammar's table says it takes.
+TEST(Music, ThePlayerFollowsTheSharedTable) {
+  for (const auto& c : formats::cases::kMusic) {
+    pc::MusicState st;
+    EXPECT_EQ(pc::parse_music(c.text, st).has_value(), c.playable) << '"' << c.text << '"';
+  }
 }
 
 TEST(Music, StringsThatCannotBePlayedAreRefused) {

@@ -2,6 +2,7 @@
 // tones during music, refused arguments, and what sound.log records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +83,76 @@ TEST_F(SoundTest, ToneOnAndOffLogsTheLengthItSounded) {
   s.tone_off();
   s.tone_off();  // already off
   EXPECT_EQ(log(), "0.000 tone 440 972\n");
+}
+
+TEST_F(SoundTest, BellReturnsAtOnceEndsByItselfAndMerges) {
+  s.bell();
+  EXPECT_EQ(now(), 0.0);
+  m->clock().delay_ms(100);
+  s.bell();  // still sounding: merged
+  m->clock().delay_ms(200);
+  s.bell();
+  EXPECT_EQ(log(), "0.000 tone 800 250\n0.300 tone 800 250\n");
+}
+
+TEST_F(SoundTest, WaitingKeyEndsAToneOrAMusicWaitThatMayBeEndedByOne) {
+  m->keyboard().push(pc::KeyPress{'a', 30});
+  s.tone_until_key(440, 99);  // a key waits: nothing sounds
+  s.play("MF T120 L4 CD", true);
+  EXPECT_EQ(now(), 0.0);
+  EXPECT_EQ(s.notes_waiting(), 2);  // the notes play on in the background
+  s.tone(1000, 1);                  // a plain tone is not ended by keys
+  EXPECT_NEAR(now(), 0.055, 0.002);
+  EXPECT_TRUE(m->keyboard().read_key().has_value());
+  EXPECT_EQ(log(),
+            "0.000 note 523 438\n"
+            "0.000 tone 1000 55\n");
+}
+
+// A key that comes while the tone sounds ends it; the log has the length it sounded.
+TEST(SoundKeys, KeyPressedDuringAToneEndsIt) {
+  char d[] = "/tmp/sound_test_XXXXXX";
+  std::string dir = mkdtemp(d);
+  std::ofstream(dir + "/script") << "wait 0.5\nkey a\n";
+  pc::Config c = pc::Config::quiet();
+  c.capture_dir = dir;
+  c.script = dir + "/script";
+  pc::Machine m{c};
+  m.sound().tone_until_key(37, 99);  // 5.4 seconds
+  EXPECT_NEAR(m.clock().now(), 0.5, 0.01);
+  EXPECT_TRUE(m.keyboard().has_buffered());
+  std::ifstream in(dir + "/sound.log");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "0.000 tone 37 500");
+}
+
+// A machine without a sound card (here: a card that does not exist) gets one line saying so,
+// not the sound library's own reports, and goes on with every sound timed and logged.
+TEST(SoundWithoutDevice, SaysSoOnceInOneLineAndGoesOn) {
+  char d[] = "/tmp/sound_test_XXXXXX";
+  std::string dir = mkdtemp(d);
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("AUDIODEV", "hw:97", 1);
+  pc::Config c = pc::Config::quiet();
+  c.sound = true;
+  c.capture_dir = dir;
+  ::testing::internal::CaptureStderr();
+  {
+    pc::Machine m{c};
+    m.sound().beep();
+    m.sound().bell();
+    m.sound().tone(440, 1);
+    EXPECT_NEAR(m.clock().now(), 0.305, 0.002);
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("AUDIODEV");
+  EXPECT_EQ(err, "No audio device found: sounds are timed and logged, not heard.\n");
+  std::ifstream in(dir + "/sound.log");
+  std::stringstream log;
+  log << in.rdbuf();
+  EXPECT_EQ(log.str(), "0.000 tone 800 250\n0.250 tone 800 250\n0.250 tone 440 55\n");
 }
 
 TEST_F(SoundTest, RefusedArgumentsRaiseErrorFiveAndSoundNothing) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "korvel/core/terminal_state.h"
 #include "terminal_fixture.h"
@@ -130,18 +133,27 @@ TEST_F(KorvelStream, ControlCodesAndTurnSignals) {
   EXPECT_EQ(t.state.download_state, 0);
 }
 
-TEST_F(KorvelStream, BellsDoNotHoldTheTerminalAndMerge) {
-  double before = m.clock().now();
-  feed(std::string(1000, '\a'));
-  EXPECT_LT(m.clock().now() - before, 0.01);
-  EXPECT_EQ(screen_row(1), padded(""));
-  // One tone sounds for a quarter second; the main loop's bell tick ends it.
-  EXPECT_NEAR(t.bell_off_time, before + 0.25, 0.01);
-  bell_tick(t);
-  EXPECT_GT(t.bell_off_time, 0);
-  m.clock().advance_virtual(0.3);
-  bell_tick(t);
-  EXPECT_LT(t.bell_off_time, 0);
+// A bell sounds for a quarter second and ends by itself, also while a command holds the
+// main loop right after it (a dialogue, a PXL wait); bells while it sounds merge into it.
+TEST(KorvelBell, EndsOnTimeWhileTheLoopIsHeldAndMerges) {
+  auto dir = std::filesystem::temp_directory_path() / "korvel_core_tests" / "bell";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  pc::Config config = testing::headless_config();
+  config.capture_dir = dir.string();
+  pc::Machine m{config};
+  Terminal t{m};
+  m.text().set_text_mode(t.state.screen_rows);
+  clear_screen(t);
+  for (int i = 0; i < 1000; ++i) process_character(t, '\a');
+  EXPECT_EQ(m.clock().now(), 0.0);
+  EXPECT_EQ(m.text().char_at(1, 1), ' ');
+  m.clock().advance_virtual(3.0);  // the main loop held
+  process_character(t, '\a');
+  std::ifstream log(dir / "sound.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_EQ(text.str(), "0.000 tone 800 250\n3.000 tone 800 250\n");
 }
 
 TEST_F(KorvelStream, HooksReceiveFramesAndPxlCommands) {

@@ -1,9 +1,14 @@
-// First-time setup: which answers are taken, and the specification and number they give.
+// First-time setup: which answers are taken, the specification and number they give, and
+// when a setup file on disk counts as missing.
 #include "korvel/core/first_time_setup.h"
 
 #include <gtest/gtest.h>
 
 #include "korvel/core/service_numbers.h"
+#include "korvel/core/settings.h"
+#include "korvel/core/settings_file.h"
+#include "platform/errors.h"
+#include "settings_disk.h"
 
 namespace korvel {
 namespace {
@@ -40,6 +45,48 @@ TEST(KorvelFirstTimeSetup, SpecificationAndDialNumber) {
       {"9600", "508", "1-617-555-0196"},
   };
   for (const Case& c : cases) EXPECT_EQ(setup_dial_number(c.speed, c.area), c.number);
+}
+
+struct KorvelSetupOnDisk : testing::DiskTerminal {
+  void SetUp() override {
+    DiskTerminal::SetUp();
+    open_download_resume_file(t);
+  }
+  static constexpr const char* kAnswers = "3\r9600\r212\r";
+  // Read settings with the answers typed ahead; true when the questions took them.
+  bool asked() {
+    type(kAnswers);
+    read_settings(t);
+    bool took = !m.keyboard().has_buffered();
+    m.keyboard().flush();
+    return took;
+  }
+};
+
+TEST_F(KorvelSetupOnDisk, AnEmptyFileCountsAsMissing) {
+  put("KORVEL.SET", "");
+  EXPECT_TRUE(asked());
+  EXPECT_EQ(t.settings.com_spec, "COM3:9600,N,8,1,RB16384");
+  EXPECT_EQ(t.settings.dial_number, "1-617-555-0196");
+  EXPECT_EQ(get("KORVEL.SET").substr(0, 25), "COM3:9600,N,8,1,RB16384\r\n");
+  EXPECT_FALSE(asked());  // the file it wrote is found next time
+}
+
+TEST_F(KorvelSetupOnDisk, SetupOnAFullDiskAsksAgainNextTime) {
+  {
+    testing::FileSizeLimit full(0);
+    type(kAnswers);
+    try {
+      read_settings(t);
+      ADD_FAILURE() << "setup on a full disk went through";
+    } catch (const pc::RuntimeError& e) {
+      EXPECT_EQ(e.code(), pc::kDiskFull);  // the main error handler reports it
+    }
+  }
+  EXPECT_EQ(entries(), std::set<std::string>{"KORVEL.DLS"});
+  t.settings = Settings{};
+  EXPECT_TRUE(asked());
+  EXPECT_EQ(t.settings.com_spec, "COM3:9600,N,8,1,RB16384");
 }
 
 }  // namespace

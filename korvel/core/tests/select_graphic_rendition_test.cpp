@@ -29,6 +29,8 @@ TEST(KorvelSelectGraphicRendition, Table) {
       {"reset", {{0}}, 7, 0, 0},
       {"bright red", {{1, 31}}, 12, 1, 1},
       {"bright red then reset", {{1, 31}, {0}}, 7, 0, 0},
+      {"bold after a reset is bright white", {{1, 31}, {0}, {1}}, 15, 0, 1},
+      {"bold after a reset in one sequence", {{31, 0, 1}}, 15, 0, 1},
       {"blue background", {{44}}, 7, 1, 0},
       {"red background", {{41}}, 7, 4, 0},
       {"yellow is brown", {{33}}, 6, 1, 0},
@@ -46,6 +48,16 @@ TEST(KorvelSelectGraphicRendition, Table) {
     EXPECT_EQ(got.back, c.back) << c.what;
     EXPECT_EQ(got.bold, c.bold) << c.what;
   }
+}
+
+TEST(KorvelSelectGraphicRendition, ResetForgetsTheLastColourNumbers) {
+  TerminalState s;
+  const int16_t red_on_blue[] = {31, 44};
+  select_graphic_rendition(s, red_on_blue);
+  const int16_t reset[] = {0};
+  select_graphic_rendition(s, reset);
+  EXPECT_EQ(s.ansi_fore, 7);
+  EXPECT_EQ(s.ansi_back, 0);
 }
 
 TEST(KorvelSelectGraphicRendition, BlackTextOnGraphicsTakesTheBackground) {

@@ -1,10 +1,14 @@
 // The setup file: reading lines into fields, defaults for missing values, the rewrite of
-// old port options, and writing the 22 lines back.
+// old port options, and writing the 22 lines back, on disk too.
 #include "korvel/core/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "korvel/core/service_numbers.h"
+#include "korvel/core/settings_file.h"
+#include "platform/errors.h"
+#include "settings_disk.h"
 
 namespace korvel {
 namespace {
@@ -56,6 +60,66 @@ TEST(KorvelSettings, OverlongLinesAreCutAndLineEndsOfOtherSystemsAccepted) {
   EXPECT_EQ(s.com_spec.size(), kMaxSettingsLine);
   EXPECT_EQ(s.dial_number, "555-1");
   EXPECT_EQ(s.capture_name, "2");
+}
+
+TEST(KorvelSettings, LinesSplitBetweenPiecesReadAsOne) {
+  const std::string file =
+      "COM1:1200,N,8,1\r\n" + std::string(1000, 'm') + "\r\nCAP.TXT\r\nS\x1aX\r\n";
+  Settings whole;
+  parse_settings(file, whole);
+  for (size_t piece : {1, 2, 7, 256}) {
+    SettingsReader r;
+    for (size_t at = 0; at < file.size() && !r.done(); at += piece) r.feed(file.substr(at, piece));
+    Settings s;
+    r.apply(s);
+    for (int n = 1; n <= kSettingsLines; ++n)
+      EXPECT_EQ(settings_field(s, n), settings_field(whole, n))
+          << "piece " << piece << " line " << n;
+  }
+  EXPECT_EQ(whole.capture_name, "CAP.TXT");
+  EXPECT_EQ(whole.snapshot_name, "S");  // ASCII 26 ends the file
+  EXPECT_EQ(whole.macros[1], "");
+}
+
+using KorvelSettingsFile = testing::DiskTerminal;
+
+TEST_F(KorvelSettingsFile, LinesAfterAHugeLineAreKept) {
+  Settings s = first_time_settings("COM3:9600,N,8,1,RB16384", "555-0196");
+  s.macros[1] = std::string(3 << 20, 'x');  // megabytes on one line, as a damaged file has
+  s.macros[2] = "after|";
+  s.pursuit_password = "secret";
+  put("KORVEL.SET", format_settings(s));
+  read_settings(t);
+  EXPECT_EQ(t.settings.macros[1], std::string(kMaxSettingsLine, 'x'));
+  EXPECT_EQ(t.settings.macros[2], "after|");
+  EXPECT_EQ(t.settings.pursuit_password, "secret");
+  EXPECT_EQ(t.settings.modem_init, "ATV1E1Q0&C1&D2");
+}
+
+TEST_F(KorvelSettingsFile, FailedSaveLeavesTheOldFile) {
+  t.settings = first_time_settings("COM3:9600,N,8,1,RB16384", "555-0196");
+  t.settings.pursuit_password = "secret";
+  write_settings(t);
+  const std::string before = get("KORVEL.SET");
+  t.settings.macros[1] = "changed";
+  {
+    testing::FileSizeLimit full(16);
+    try {
+      write_settings(t);
+      ADD_FAILURE() << "a save on a full disk went through";
+    } catch (const pc::RuntimeError& e) {
+      EXPECT_EQ(e.code(), pc::kDiskFull);
+    }
+  }
+  EXPECT_EQ(get("KORVEL.SET"), before);
+  EXPECT_EQ(entries(), std::set<std::string>{"KORVEL.SET"});  // nothing left behind
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "KORVEL.SET").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  write_settings(t);
+  Settings back;
+  parse_settings(get("KORVEL.SET"), back);
+  EXPECT_EQ(back.macros[1], "changed");
 }
 
 TEST(KorvelSettings, OldPortOptionsAreRewritten) {

@@ -101,6 +101,20 @@ TEST_F(Execute, WaitHoldsOneSecond) {
   EXPECT_NEAR(m.clock().now(), 1.0, 0.05);
 }
 
+// While a key waits, nothing from the line holds the terminal: tones, waits and the error
+// report's tone and pause end at once, so a flood is worked through quickly and the key is
+// left for the main loop.
+TEST_F(Execute, WaitingKeyEndsEveryHoldFromTheLine) {
+  for (const char* body : {"S37 99", "W", "C16 1,1 1"}) {
+    m.keyboard().push(pc::KeyPress{0, 16});  // ALT-Q
+    const double before = m.clock().now();
+    for (int i = 0; i < 2000; ++i) command(body);
+    EXPECT_LT(m.clock().now() - before, 1.0) << body;
+    EXPECT_TRUE(m.keyboard().read_key().has_value()) << body;
+    EXPECT_FALSE(m.keyboard().has_buffered()) << body;
+  }
+}
+
 // A speaker that looks at the status row when the error tone sounds.
 struct WatchingSpeaker : Speaker {
   explicit WatchingSpeaker(Terminal& t) : t(t) {}

@@ -76,5 +76,20 @@ TEST_F(Cursor, ScrollOnTheGraphicsScreenKeepsTheCursorClean) {
   EXPECT_EQ(t.state.graphics_cursor.character, ' ');
 }
 
+// The cell under the cursor is put back before the rows move, never after: the row that
+// moves into the cursor's old place keeps every character.
+TEST_F(Cursor, ScrollNeverBlanksACellOfTheRowThatMovesUp) {
+  t.state.cursor_row = 23;
+  t.state.cursor_col = 4;
+  graphics_cursor_tick(t, false);  // remembered: 23,4
+  t.state.cursor_row = 24;
+  t.state.cursor_col = 1;
+  feed("Talk line commands:\n");  // row 24 moves up to row 23
+  std::string row23;
+  for (int c = 1; c <= 19; ++c) row23.push_back(grid(23, c));
+  EXPECT_EQ(row23, "Talk line commands:");
+  EXPECT_NE(grid(22, 4), '_');
+}
+
 }  // namespace
 }  // namespace korvel

@@ -6,7 +6,6 @@
 #include <set>
 #include <sstream>
 
-#include "korvel/multimedia/picture_files.h"
 #include "korvel/multimedia/pxl_body.h"
 #include "media_fixture.h"
 
@@ -106,23 +105,6 @@ TEST_F(Pictures, Koro1HoldsAnExampleOfEveryCommand) {
     letters.insert(b[0]);
   for (char c : std::string("ACDEFLMPRSTVWX"))
     EXPECT_TRUE(letters.count(c)) << "no example of " << c;
-}
-
-TEST(PictureFiles, FoundHereFirstThenBesideTheProgramWithoutRegardToCase) {
-  namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / "korvel_picture_files";
-  fs::remove_all(root);
-  fs::create_directories(root / "here");
-  fs::create_directories(root / "bin");
-  std::ofstream(root / "bin" / "KORO1.PXL") << "x";
-  fs::path old = fs::current_path();
-  fs::current_path(root / "here");
-  EXPECT_EQ(find_picture_file("koro1.pxl", root / "bin"), root / "bin" / "KORO1.PXL");
-  std::ofstream("Koro1.Pxl") << "y";
-  EXPECT_EQ(find_picture_file("KORO1.PXL", root / "bin")->filename(), "Koro1.Pxl");
-  EXPECT_FALSE(find_picture_file("NONE.PXL", root / "bin"));
-  EXPECT_FALSE(find_picture_file("../bin/KORO1.PXL", root / "bin"));
-  fs::current_path(old);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Body syntax, field conversion and the checks of the command table.
+// Body syntax, field conversion and the checks of the command table; the interpreter
+// against the shared table of bodies.
 #include "korvel/multimedia/pxl_body.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include "formats/tests/cases.h"
 #include "korvel/multimedia/music_check.h"
+#include "media_fixture.h"
 
 namespace korvel {
 namespace {
@@ -117,11 +120,66 @@ TEST(MusicCheck, AcceptsTheLanguageAndRejectsTheRest) {
        {std::string_view(""), std::string_view("MB "), kTune1, kTune2,
         std::string_view("C#D-E+F4.G.."), std::string_view("O0 O6 N0 N84 L1 L64 T32 T255 P1 P64"),
         std::string_view("<<>> ml ms mn mb"), std::string_view("N37."),
-        std::string_view("MB  L4 CDE")})
+        std::string_view("MB  L4 CDE"), std::string_view("L 4 C 8 . O 2")})
     EXPECT_TRUE(music_playable(ok)) << ok;
-  for (const char* bad : {"O7", "N85", "L0", "L65", "T31", "T256", "P0", "C65", "X", "M", "MZ", "L",
-                          "T99999999999999999999", "H", "C;D", "N-1", "MF", "L4 C mf D"})
+  for (const char* bad : {"O7",
+                          "N85",
+                          "L0",
+                          "L65",
+                          "T31",
+                          "T256",
+                          "P0",
+                          "C65",
+                          "X",
+                          "M",
+                          "MZ",
+                          "L",
+                          "T99999999999999999999",
+                          "H",
+                          "C;D",
+                          "N-1",
+                          "MF",
+                          "L4 C mf D",
+                          "O0 C-",
+                          "O6 B+",
+                          "C..........."})
     EXPECT_FALSE(music_playable(bad)) << bad;
+}
+
+// The interpreter reports an error for exactly the bodies that the shared grammar marks as
+// not clean, on screens of 25 and 43 rows and whichever octave earlier music left the
+// player in: what the service relays on that judgement never gives a receiver the error
+// report. (Voice commands reach outside programs and are judged apart.)
+struct Interpreter : testing::MediaFixture {
+  int error_reports() const {
+    const std::string log = sound_log();
+    int n = 0;
+    for (size_t p = log.find("tone 100 549"); p != std::string::npos;
+         p = log.find("tone 100 549", p + 1))
+      ++n;
+    return n;
+  }
+};
+
+TEST_F(Interpreter, ReportsAnErrorExactlyForTheBodiesTheGrammarCallsUnclean) {
+  for (int16_t rows : {25, 43}) {
+    t.state.screen_rows = rows;
+    m.text().set_text_mode(rows);
+    clear_screen(t);
+    for (const auto& c : formats::cases::kBodies) {
+      if (c.action == PxlAction::voice_play || c.action == PxlAction::voice_receive) continue;
+      bool reported = false;
+      for (const char* octave : {"MO0", "MO6"}) {
+        m.sound().stop_music();
+        execute(octave);
+        execute("V1");
+        const int before = error_reports();
+        execute(c.body);
+        reported = reported || error_reports() > before;
+      }
+      EXPECT_EQ(reported, !c.clean) << '"' << c.body << "\" on " << rows << " rows";
+    }
+  }
 }
 
 }  // namespace

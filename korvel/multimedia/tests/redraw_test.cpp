@@ -1,12 +1,15 @@
 // Redraw picture (End) and Clear picture (Ctrl-End) on the recorded picture list.
+#include <fstream>
 #include <vector>
 
+#include "korvel/multimedia/record_command.h"
 #include "media_fixture.h"
 
 namespace korvel {
 namespace {
 
 constexpr uint8_t kEnd = 79, kCtrlEnd = 117;
+const char* kCircle = "C14 320,175 100";
 
 struct Redraw : testing::MediaFixture {
   void key(uint8_t scan) { t.commands[scan](t); }
@@ -61,7 +64,6 @@ TEST_P(RedrawSkips, SkipsMusicWindowsWaitsAndExitsAsStored) {
   EXPECT_LE(m.clock().now() - before, GetParam().max_seconds);
 }
 
-const char* kCircle = "C14 320,175 100";
 INSTANTIATE_TEST_SUITE_P(Letters, RedrawSkips,
                          ::testing::Values(SkipCase{{"V2 0,0 10,10", kCircle}, true, 9, 0.5},
                                            SkipCase{{"v2 0,0 10,10", kCircle}, false, 9, 0.5},
@@ -86,13 +88,43 @@ TEST_F(Redraw, EmptyListOnlyClearsTheScreen) {
   EXPECT_EQ(grid(1, 1), ' ');
 }
 
-TEST_F(Redraw, KeyPressEndsALongRedraw) {
-  for (int i = 0; i < 20; ++i) command("S1000,90");
+// A key pressed while the redraw runs stops it between two entries and is left for the
+// dispatcher.
+TEST(RedrawKeys, KeyPressedDuringALongRedrawEndsIt) {
+  pc::Config config = testing::media_config();
+  std::ofstream(config.capture_dir + "/script") << "wait 2\nkey a\n";
+  config.script = config.capture_dir + "/script";
+  pc::Machine m{config};
+  Terminal t{m};
+  m.text().set_text_mode(t.state.screen_rows);
+  clear_screen(t);
+  install_multimedia(t);
+  for (int i = 0; i < 20; ++i) record_command(t.picture_list, "S1000,90");
+  record_command(t.picture_list, kCircle);
+  t.commands[kEnd](t);
+  EXPECT_LT(m.clock().now(), 5.0);             // far less than twenty tones of five seconds
+  EXPECT_EQ(m.video().pixel_at(420, 175), 0);  // stopped before the circle
+  EXPECT_TRUE(m.keyboard().has_buffered());
+}
+
+// A key that was already waiting when End came does not stop the redraw (its tones end at
+// once, as every hold does while a key waits): the whole picture is drawn.
+TEST_F(Redraw, KeyTypedAheadLeavesThePictureDrawn) {
+  for (int i = 0; i < 5; ++i) record_command(t.picture_list, "S1000,90");
+  record_command(t.picture_list, kCircle);
   m.keyboard().push(pc::KeyPress{'a', 30});
-  double before = m.clock().now();
   key(kEnd);
-  EXPECT_LT(m.clock().now() - before, 5.0);  // far less than twenty tones of five seconds
-  EXPECT_TRUE(m.keyboard().has_buffered());  // the key is left for the dispatcher
+  EXPECT_EQ(pixel(420, 175), 14);
+  EXPECT_LT(m.clock().now(), 1.0);
+  EXPECT_TRUE(m.keyboard().has_buffered());
+}
+
+// Entries that are skipped or change nothing on the screen cost no idle time between them.
+TEST_F(Redraw, SkippedEntriesTakeNoTime) {
+  for (int i = 0; i < 2000; ++i) record_command(t.picture_list, i % 2 ? "W" : "P1 0,0");
+  key(kEnd);
+  EXPECT_LT(m.clock().now(), 0.1);
+  EXPECT_EQ(pixel(0, 0), 1);
 }
 
 TEST_F(Redraw, ClearPictureEmptiesTheListAndReturnsToText) {

@@ -63,9 +63,13 @@ TEST_F(KorvelDriver, OpenFailuresRecordTheirCodes) {
     EXPECT_EQ(d.error_code(), c.code) << c.spec;
     EXPECT_FALSE(d.is_open()) << c.spec;
   }
-  d.open("COM2:fast,N,8,1");  // speed 0
-  EXPECT_EQ(d.error_code(), 5);
-  EXPECT_FALSE(d.is_open());
+  // Speeds that give no divisor from 1 to 65535.
+  for (const char* spec : {"COM2:fast,N,8,1", "COM2:230400,N,8,1", "COM2:1000000000,N,8,1",
+                           "COM2:1,N,8,1", "COM2:-2400,N,8,1"}) {
+    d.open(spec);
+    EXPECT_EQ(d.error_code(), 5) << spec;
+    EXPECT_FALSE(d.is_open()) << spec;
+  }
   EXPECT_EQ(m.bus().dos_largest_free(), 0xA000u - 0x1800u);  // the buffer was given back
   d.open("COM2:2400,N,8,1");
   EXPECT_EQ(d.error_code(), 0);

@@ -2,7 +2,10 @@
 // voices (queued music, and a tone over it) mixed in the audio callback. Buffers of 256
 // samples at 44.1 kHz keep the delay from a call to the sound well under 30 ms.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
@@ -14,6 +17,31 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kBufferSamples = 256;
 constexpr float kAmplitude = 0.18f * 32767;
+
+// The sound libraries below SDL report a machine without a sound card on standard error, many
+// lines at a time; the speaker says it in one line of its own. Standard error points at
+// /dev/null while the device opens.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 struct Voice {
   double freq = 0;
@@ -35,6 +63,7 @@ struct Voice {
 class SdlSound : public SoundDevice {
  public:
   bool open() {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     inited_ = true;
     SDL_AudioSpec want{}, have{};

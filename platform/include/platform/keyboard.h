@@ -140,6 +140,10 @@ class Keyboard {
   std::string input_line(std::string_view prompt, size_t max_len = 255);
   // Drops every waiting key.
   void flush();
+  // Keys put into the buffer since the machine started, read or not, for telling whether a
+  // key was pressed after some moment. Services the machine and gives the script its
+  // chance to type, but never rests, so work checked between its steps is not slowed down.
+  uint64_t presses();
 
   // From backends and the harness. A full buffer drops the key and beeps, as the BIOS does.
   void push(KeyPress k);
@@ -149,6 +153,7 @@ class Keyboard {
   bool ask_for_input();
   Machine& m_;
   std::deque<KeyPress> buffer_;
+  uint64_t presses_ = 0;
 };
 
 }  // namespace pc

@@ -566,22 +566,10 @@ void Session::sign_in(std::string line) {
 
 void Session::talk(std::string line) {
   if (!line.empty() && line[0] == '/') return talk_command(line);
-  // Picture commands that the others' terminals could not carry out, or that
-  // would reach outside the screen (voice clips), are left out.
-  std::string said;
-  std::string dropped;
-  for (auto& piece : pxl::split_line(line)) {
-    if (!piece.command) {
-      said += piece.text;
-      continue;
-    }
-    auto v = pxl::check_body(piece.text);
-    if (v == pxl::Verdict::ok || v == pxl::Verdict::empty) {
-      if (v == pxl::Verdict::ok) said += pxl::kIntroducer + piece.text + "*";
-    } else {
-      dropped = std::string(pxl::verdict_text(v));
-    }
-  }
+  // Picture commands that the others' terminals could not carry out without an
+  // error report, that would reach outside the screen (voice clips) or that
+  // would hold them too long are left out.
+  auto [said, dropped] = pxl::filter_talk_line(line);
   if (!dropped.empty()) {
     emit(colour(1, true) + "(A picture command was left out: " + dropped + ")" + colour(7, true) +
          "\r\n");

@@ -89,7 +89,6 @@ class Session : public Member {
   void show_main_menu();
   void show_board(std::size_t board);
   void show_gallery();
-  void show_personal();
   void log_off();
   void wait_key(Area back);
 

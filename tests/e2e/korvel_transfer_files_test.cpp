@@ -1,0 +1,92 @@
+// korvel's file commands end to end: a capture of what a far end sends, a snapshot of the
+// screen, a text file typed to the far end with line feeds, and KORO1.PXL viewed locally
+// with the screen-only text send.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "e2e_support.h"
+#include "korvel_e2e.h"
+
+namespace {
+
+std::string row(const std::string& snapshot, int n) {
+  std::istringstream rows(snapshot);
+  std::string line;
+  for (int i = 0; i < n; ++i) std::getline(rows, line);
+  return line;
+}
+
+TEST(KorvelTransferFiles, CaptureSnapshotAndTextSendAgainstAFarEnd) {
+  e2e::Peer peer;
+  peer.on("go", "Anna: hello there\r\nAnna: \x1b[1;33mbright\x1b[0m words\r\n");
+  peer.on("line two\r\n", "Anna: got your file\r\n");
+  peer.start();
+  std::string dir = e2e::fresh_dir("korvel-transfer-files");
+  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
+  { std::ofstream(dir + "/NOTE.TXT", std::ios::binary) << "line one\r\nline two\r\n"; }
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "key Alt-C\n"
+                       "until \"Press ENTER if okay or type in new name\"\n"
+                       "snap capture_prompt\n"
+                       "type \"\\r\"\n"
+                       "until \"Capture ON\"\n"
+                       "type \"go\"\n"
+                       "until \"bright words\"\n"
+                       "key Alt-S\n"
+                       "until \"File name >> SNAPSHOT.TXT <<\"\n"
+                       "type \"\\r\"\n"
+                       "until \"ALT S - Snapshot\"\n"
+                       "wait 0.5\n"
+                       "key Alt-T\n"
+                       "until \"Name of file to transfer/send?\"\n"
+                       "type \"NOTE.TXT\\r\"\n"
+                       "until \"Transfer option desired\"\n"
+                       "snap send_menu\n"
+                       "type \"-\\r\"\n"
+                       "until \"got your file\" 20\n"
+                       "key Alt-C\n"
+                       "until \"Capture OFF\"\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+
+  EXPECT_EQ(row(r.read("capture_prompt.txt"), 25).substr(0, 28), "File name >> CAPTURE.TXT << ");
+  EXPECT_NE(
+      r.read("send_menu.txt").find("    +    Transfer file unmodified at high speed to Velmora"),
+      std::string::npos);
+  std::string capture = e2e::read_file(dir + "/CAPTURE.TXT");
+  EXPECT_EQ(capture.substr(0, 60),
+            "Anna: hello there\r\nAnna: \x1b[1;33mbright\x1b[0m words\r\nAnna: got ");
+  std::string snapshot = e2e::read_file(dir + "/SNAPSHOT.TXT");
+  EXPECT_EQ(snapshot.substr(0, 39), "Anna: hello there\r\nAnna: bright words\r\n");
+  EXPECT_NE(peer.received().find("line one\r\nline two\r\n"), std::string::npos);
+}
+
+TEST(KorvelTransferFiles, ScreenOnlySendDrawsAPictureFileLocally) {
+  std::string dir = e2e::fresh_dir("korvel-transfer-view");
+  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::filesystem::copy_file(e2e::bin("KORO1.PXL"), dir + "/KORO1.PXL");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "key Alt-T\n"
+                       "until \"Name of file to transfer/send?\"\n"
+                       "type \"koro1.pxl\\r\"\n"
+                       "until \"Transfer option desired\"\n"
+                       "type \"*\\r\"\n"
+                       "until \"every command: A C D E F L M P R S T V W X\" 40\n"
+                       "wait 1\n"
+                       "snap picture\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "none"}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::string picture = r.read("picture.txt");
+  EXPECT_EQ(row(picture, 1).substr(20, 33), "Welcome to the harbour of Velmora");
+  e2e::Image png;
+  ASSERT_TRUE(e2e::decode_png(r.read("picture.png"), png));
+  ASSERT_EQ(png.height, 350);
+  EXPECT_EQ(png.at(110, 140), 0xFFFF55u);  // the yellow moon
+}
+
+}  // namespace
