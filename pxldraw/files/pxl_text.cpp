@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/pxl_file.h"
+
 namespace pxldraw {
 
 namespace {
@@ -136,13 +138,8 @@ std::optional<std::string> pxl_body(const CommandRecord& r) {
 
 std::string write_pxl_text(const CommandBuffer& b) {
   std::string out;
-  for (int i = 1; i <= b.count(); ++i) {
-    if (std::optional<std::string> body = pxl_body(b.at(i))) {
-      out += kIntroducer;
-      out += *body;
-      out += "\r\n";
-    }
-  }
+  for (int i = 1; i <= b.count(); ++i)
+    if (std::optional<std::string> body = pxl_body(b.at(i))) out += formats::pxl_file_line(*body);
   return out;
 }
 

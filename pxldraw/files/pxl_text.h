@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/pxl.h"
 #include "pxldraw/editor/command_buffer.h"
 
 namespace pxldraw {
 
-inline constexpr char kIntroducer = 31;
+inline constexpr char kIntroducer = formats::kPxlIntroducer;
 
 // The body after ASCII 31 for a record ("C14 320,175 100"), or nullopt for kinds that have
 // no line (empty, header and any other).

@@ -49,6 +49,42 @@ TEST(PxlText, BodiesByKind) {
   EXPECT_FALSE(pxl_body(CommandRecord::header(3)));
 }
 
+// What the terminal makes of every body the writer produces: the same command, fields and
+// values, run without an error report.
+TEST(PxlText, WrittenBodiesAreWhatTheTerminalExecutes) {
+  using formats::PxlAction;
+  struct Case {
+    CommandRecord r;
+    PxlAction action;
+    std::vector<int> whole;
+  };
+  const Case cases[] = {
+      {CommandRecord::circle(320, 175, 100, 14), PxlAction::circle, {14, 320, 175, 100}},
+      {CommandRecord::ellipse(100, 50, 40, 20, 2), PxlAction::ellipse, {2, 100, 50, 40}},
+      {CommandRecord::ellipse(100, 50, 10, 50, 2), PxlAction::ellipse, {2, 100, 50, 50}},
+      {CommandRecord::fill(320, 175, 2, 14), PxlAction::fill, {2, 320, 175, 14}},
+      {CommandRecord::line(-5, 10, 639, 349, 4), PxlAction::line, {4, -5, 10, 639, 349}},
+      {CommandRecord::pixel(7, 8, 15), PxlAction::point, {15, 7, 8}},
+      {CommandRecord::rectangle(10, 20, 30, 40, 7), PxlAction::rectangle, {7, 10, 20, 30, 40}},
+      {CommandRecord::triangle(639, 349, 0, 0, 320, 175, 12),
+       PxlAction::triangle,
+       {12, 639, 349, 0, 0, 320, 175}},
+      {CommandRecord::direct_text(80, 25, 15), PxlAction::direct_text, {15, 25, 80}},
+      {CommandRecord::sound(440, 18), PxlAction::tone, {440, 18}},
+      {CommandRecord::wait(), PxlAction::wait, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string body = pxl_body(c.r).value();
+    formats::PxlCommand cmd = formats::parse_pxl_body(body, 25);
+    EXPECT_EQ(cmd.action, c.action) << body;
+    for (size_t i = 0; i < c.whole.size(); ++i) EXPECT_EQ(cmd.whole[i], c.whole[i]) << body;
+    EXPECT_TRUE(formats::pxl_runs_cleanly(cmd)) << body;
+  }
+  // The ellipse's aspect gives the terminal the editor's radii back.
+  EXPECT_DOUBLE_EQ(formats::parse_pxl_body("E2 100,50 40 0.500", 25).real[4], 0.5);
+  EXPECT_DOUBLE_EQ(formats::parse_pxl_body("E2 100,50 50 5.000", 25).real[4], 5.0);
+}
+
 TEST(PxlText, ReadsFieldsAsTheWriterLaysThemOut) {
   struct Case {
     const char* body;
