@@ -201,6 +201,24 @@ TEST(SerialLines, TcpConnectsAtStartWithCarrierWhileConnected) {
   EXPECT_EQ(heard, "back");
 }
 
+// A far end that greets as soon as it accepts: the greeting waits while RTS is low, and the
+// port's open (RTS up, then LSR and RBR read to clear them) must not eat its first byte.
+TEST(SerialLines, GreetingHeldBeforeTheOpenArrivesWhole) {
+  for (bool pacing : {true, false}) {
+    SCOPED_TRACE(pacing);
+    Peer peer([](int fd) {
+      write_all(fd, "Hello");
+      wait_closed(fd);
+    });
+    auto m = machine({"tcp:" + peer.addr(), "none", "none", "none"}, pacing);
+    serial_test::run_for(*m, 0.3);  // connected, the greeting held by the low RTS
+    Port p(*m);
+    p.open(9600);
+    ASSERT_TRUE(p.expect("Hello")) << p.received();
+    EXPECT_EQ(p.received(), "Hello");
+  }
+}
+
 TEST(SerialLines, ListenTakesOneCallerAtATime) {
   int port;
   {
