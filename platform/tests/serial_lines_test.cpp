@@ -219,6 +219,26 @@ TEST(SerialLines, GreetingHeldBeforeTheOpenArrivesWhole) {
   }
 }
 
+// The machine goes while its lines' descriptors are watched by idle waits: the serial
+// hardware hands them back as it is destroyed, and the machine is still whole then.
+TEST(SerialLines, MachineEndsWhileItsLinesAreWatched) {
+  Peer peer([](int fd) { wait_closed(fd); });
+  int port;
+  {
+    Peer probe([](int) {});
+    port = probe.port();
+  }
+  auto m =
+      machine({"tcp:" + peer.addr(), "listen:" + std::to_string(port), "exec:sleep 5", "none"});
+  {
+    Port p(*m);
+    p.open(9600);
+    ASSERT_TRUE(run_until(*m, [&] { return p.carrier(); }));
+    serial_test::run_for(*m, 0.05);
+  }
+  m.reset();
+}
+
 TEST(SerialLines, ListenTakesOneCallerAtATime) {
   int port;
   {
