@@ -219,6 +219,22 @@ TEST(SerialLines, GreetingHeldBeforeTheOpenArrivesWhole) {
   }
 }
 
+// A program that wrote its output and ended: what it wrote is still delivered whole after
+// the terminal has sent it something it can no longer take.
+TEST(SerialLines, ExecOutputOutlivesTheProgramAndWhatIsSentToIt) {
+  std::string want;
+  for (int i = 1; i <= 20000; ++i) want += std::to_string(i) + "\n";
+  auto m = machine({"exec:seq 1 20000", "none", "none", "none"});
+  Port p(*m);
+  p.open(115200, 0x09);  // RTS low: the output waits on the line
+  serial_test::run_for(*m, 0.5);
+  p.send("x");
+  serial_test::run_for(*m, 0.1);
+  p.set_mcr(0x0B);
+  ASSERT_TRUE(p.expect("\n20000\n", 30));
+  EXPECT_TRUE(p.received() == want) << p.received().size() << " bytes of " << want.size();
+}
+
 // The machine goes while its lines' descriptors are watched by idle waits: the serial
 // hardware hands them back as it is destroyed, and the machine is still whole then.
 TEST(SerialLines, MachineEndsWhileItsLinesAreWatched) {
