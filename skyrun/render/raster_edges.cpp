@@ -79,8 +79,7 @@ std::array<uint16_t, kScreenWidth>& horizon_of(DrawState& ds, Image image) {
 
 }  // namespace
 
-void edge_line(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2,
-               uint8_t colour) {
+void edge_line(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2, uint8_t colour) {
   auto& horizon = horizon_of(ds, image);
   ScreenXY a, b;
   if (!clip_edge(ds, horizon, p1, p2, a, b)) return;
@@ -107,8 +106,7 @@ void edge_line(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p
   commit();
 }
 
-void edge_fill(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2,
-               uint8_t colour) {
+void edge_fill(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2, uint8_t colour) {
   auto& horizon = horizon_of(ds, image);
   ScreenXY a, b;
   if (!clip_edge(ds, horizon, p1, p2, a, b)) return;

@@ -10,8 +10,8 @@ void MeshDrawer::edge(const ScreenPoint& p, const ScreenPoint& q, bool shadow) {
   draw(vga_, ds_, Image::kB, {p.col_b, p.row}, {q.col_b, q.row}, shadow ? 0 : ds_.colour_b);
 }
 
-WalkStats draw_stereo_view(pc::Vga& vga, TerrainCache& cache, StereoView& sv,
-                           const ViewState& view, const FrameRequest& request) {
+WalkStats draw_stereo_view(pc::Vga& vga, TerrainCache& cache, StereoView& sv, const ViewState& view,
+                           const FrameRequest& request) {
   set_view_angles(sv.setup, derive_view_angles(view), !sv.draw.vga);
   swap_page(sv.draw);
   begin_page(vga, sv.draw, sv.draw.draw_planes, request.panel_shown);

@@ -35,18 +35,18 @@ class MeshDrawer : public ViewSink {
 };
 
 struct FrameRequest {
-  bool paused = false;       // the full-detail frame of a pause
-  bool shadows = false;      // shadows on (paused frames only)
-  bool fill = false;         // fill mode (paused frames with shadows off only)
-  bool panel_shown = true;   // the view ends above the instrument panel
-  bool show_early = false;   // paused: show the page once the walk passes the flying far limit
+  bool paused = false;      // the full-detail frame of a pause
+  bool shadows = false;     // shadows on (paused frames only)
+  bool fill = false;        // fill mode (paused frames with shadows off only)
+  bool panel_shown = true;  // the view ends above the instrument panel
+  bool show_early = false;  // paused: show the page once the walk passes the flying far limit
   std::function<void(WalkLimits& limits, int16_t row)> poll_keys;
 };
 
 // Copies the view angles, swaps the page, begins it, loads the see-through palette in a paused
 // frame and walks the view into the page. The page drawn is `sv.draw.page`; show it with
 // show_page when the frame is complete.
-WalkStats draw_stereo_view(pc::Vga& vga, TerrainCache& cache, StereoView& sv,
-                           const ViewState& view, const FrameRequest& request);
+WalkStats draw_stereo_view(pc::Vga& vga, TerrainCache& cache, StereoView& sv, const ViewState& view,
+                           const FrameRequest& request);
 
 }  // namespace skyrun

@@ -7,9 +7,9 @@ namespace skyrun {
 namespace {
 
 constexpr int kAxisCentre = 1000;
-constexpr int kNearRows = 200;       // rows before this are projected in the near form
-constexpr int kLeftEdge = -90;       // a sample left of this ends the left side of a row
-constexpr int kRightEdge = 730;      // and one right of this the right side
+constexpr int kNearRows = 200;           // rows before this are projected in the near form
+constexpr int kLeftEdge = -90;           // a sample left of this ends the left side of a row
+constexpr int kRightEdge = 730;          // and one right of this the right side
 constexpr int16_t kNoPoint = INT16_MIN;  // row entry of an index whose sample lay off the grid
 
 enum Sector { kEast, kNorthEast, kNorth, kNorthWest, kWest, kSouthWest, kSouth, kSouthEast };
@@ -64,8 +64,8 @@ class Walker {
       p = project_sample(setup_, clamp16(16 * a - view_.pos_x), clamp16(16 * b - view_.pos_y), dz,
                          false);
     } else {
-      p = project_sample(setup_, clamp16(4 * a - view_.quarter_x),
-                         clamp16(4 * b - view_.quarter_y), dz, true);
+      p = project_sample(setup_, clamp16(4 * a - view_.quarter_x), clamp16(4 * b - view_.quarter_y),
+                         dz, true);
     }
     int32_t off_a = frame_.stereo_on ? parallax_.offset_a[p.depth] : 0;
     int32_t off_b = frame_.stereo_on ? parallax_.offset_b[p.depth] : 0;
@@ -148,18 +148,26 @@ WalkStats Walker::axis(int sector) {
   // Row r and column offset c as a grid sample; positive c lies to the left of the view.
   auto sample_a = [&](int r, int c) {
     switch (sector) {
-      case kEast: return a0 + r;
-      case kNorth: return a0 - c;
-      case kWest: return a0 - r;
-      default: return a0 + c;
+      case kEast:
+        return a0 + r;
+      case kNorth:
+        return a0 - c;
+      case kWest:
+        return a0 - r;
+      default:
+        return a0 + c;
     }
   };
   auto sample_b = [&](int r, int c) {
     switch (sector) {
-      case kEast: return b0 + c;
-      case kNorth: return b0 + r;
-      case kWest: return b0 - c;
-      default: return b0 - r;
+      case kEast:
+        return b0 + c;
+      case kNorth:
+        return b0 + r;
+      case kWest:
+        return b0 - c;
+      default:
+        return b0 - r;
     }
   };
   bool along_a = sector == kEast || sector == kWest;
@@ -234,18 +242,26 @@ WalkStats Walker::diagonal(int sector) {
   if (sector == kSouthWest || sector == kSouthEast) ++b0;
   auto sample_a = [&](int r, int c) {
     switch (sector) {
-      case kNorthEast: return a0 + c;
-      case kNorthWest: return a0 - r + c;
-      case kSouthWest: return a0 - c;
-      default: return a0 + r - c;
+      case kNorthEast:
+        return a0 + c;
+      case kNorthWest:
+        return a0 - r + c;
+      case kSouthWest:
+        return a0 - c;
+      default:
+        return a0 + r - c;
     }
   };
   auto sample_b = [&](int r, int c) {
     switch (sector) {
-      case kNorthEast: return b0 + r - c;
-      case kNorthWest: return b0 + c;
-      case kSouthWest: return b0 - r + c;
-      default: return b0 - c;
+      case kNorthEast:
+        return b0 + r - c;
+      case kNorthWest:
+        return b0 + c;
+      case kSouthWest:
+        return b0 - r + c;
+      default:
+        return b0 - c;
     }
   };
 

@@ -44,10 +44,10 @@ struct WalkLimits {
 };
 
 struct ViewFrame {
-  bool paused = false;     // full-detail frame: the paused doubling rows
-  bool shadows = false;    // shadowed samples draw their edges in colour 0
-  bool stereo_on = true;   // false: no parallax, both images coincide
-  WalkLimits limits;       // usually 1296/1800 when paused, else lod.far_axis/far_diag
+  bool paused = false;    // full-detail frame: the paused doubling rows
+  bool shadows = false;   // shadowed samples draw their edges in colour 0
+  bool stereo_on = true;  // false: no parallax, both images coincide
+  WalkLimits limits;      // usually 1296/1800 when paused, else lod.far_axis/far_diag
   // Called after every fourth row with the row just walked (the flight's keyboard handler).
   std::function<void(WalkLimits& limits, int16_t row)> poll_keys;
   // In a paused frame, called once when the walk passes the flying far limit of its sector
