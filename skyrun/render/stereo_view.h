@@ -23,7 +23,7 @@ struct StereoView {
 
 // Draws each mesh edge once in image A (its A columns, colour_a) and once in image B, each
 // behind its own horizon; shadowed edges in colour 0. Fill mode uses edge_fill.
-class MeshDrawer : public ViewSink {
+class MeshDrawer final : public ViewSink {
  public:
   MeshDrawer(pc::Vga& vga, DrawState& ds, bool fill) : vga_(vga), ds_(ds), fill_(fill) {}
   void edge(const ScreenPoint& p, const ScreenPoint& q, bool shadow) override;

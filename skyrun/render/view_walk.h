@@ -34,7 +34,9 @@ class ViewSink {
   virtual ~ViewSink() = default;
   // One mesh edge between two samples; `shadow`: drawn in colour 0 (paused frames, shadows on).
   virtual void edge(const ScreenPoint& p, const ScreenPoint& q, bool shadow) = 0;
-  // Every sample projected, with the grid position and its row buffer index.
+  // Every sample projected, with the grid position and its row buffer index; called only when
+  // wants_samples() says so.
+  virtual bool wants_samples() const { return false; }
   virtual void sample(int16_t /*a*/, int16_t /*b*/, int16_t /*index*/, const ScreenPoint&) {}
 };
 

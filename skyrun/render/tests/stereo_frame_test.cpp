@@ -37,11 +37,20 @@ Colours shown_colours(const Screen& s, int y1, int y2) {
   for (int y = y1; y <= y2; ++y) {
     for (int x = 0; x < 640; ++x) {
       switch (s.shown(x, y)) {
-        case kWhite: break;
-        case kRed: ++c.red; break;
-        case kCyan: ++c.cyan; break;
-        case kBlack: ++c.black; break;
-        default: ++c.other; break;
+        case kWhite:
+          break;
+        case kRed:
+          ++c.red;
+          break;
+        case kCyan:
+          ++c.cyan;
+          break;
+        case kBlack:
+          ++c.black;
+          break;
+        default:
+          ++c.other;
+          break;
       }
     }
   }

@@ -22,6 +22,7 @@ struct Recorder : ViewSink {
   std::vector<Sample> samples;
   std::map<std::pair<int, int>, Sample> at;  // (row, column A) -> sample
   std::vector<std::pair<ScreenPoint, ScreenPoint>> edges;
+  bool wants_samples() const override { return true; }
   void sample(int16_t a, int16_t b, int16_t, const ScreenPoint& p) override {
     samples.push_back({a, b});
     at[{p.row, p.col_a}] = {a, b};
