@@ -139,6 +139,29 @@ TEST_F(StereoFrameTest, ARidgeHidesTheValleyBehindItInBothImages) {
   }
 }
 
+TEST_F(StereoFrameTest, APausedFrameDrawsSeeThroughAndIsShownOncePastTheFlyingLimit) {
+  terrain(rolling);
+  Screen s;
+  StereoView sv;
+  FrameRequest paused;
+  paused.paused = true;
+  frame(s, sv, viewer(1400, 900, 400, 0));  // page 1, shown
+  for (bool early : {false, true}) {
+    paused.show_early = early;
+    sv.draw = s.ds;
+    draw_stereo_view(s.vga, cache_, sv, viewer(1400, 900, 400, 0), paused);
+    s.ds = sv.draw;
+    ASSERT_EQ(sv.draw.page, 0);
+    // Page 0 drawn over page 1: entries 1, 2, 3 show it, entry 4 (page 1 red) still shows red.
+    // Shown early, page 0 alone decides: entry 4 is white.
+    EXPECT_EQ(s.m.video().palette(1), kRed) << early;
+    EXPECT_EQ(s.m.video().palette(4), early ? kWhite : kRed) << early;
+    show_page(s.vga, 0);
+    swap_page(s.ds);  // the next paused frame draws page 0 again
+    show_page(s.vga, 1);
+  }
+}
+
 TEST_F(StereoFrameTest, ShadowedGroundStaysWhiteInAPausedFrame) {
   terrain(rolling);
   // Shadow file 0: every sample east of A 1500 lies in shadow.
