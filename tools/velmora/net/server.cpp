@@ -252,6 +252,7 @@ void Server::accept() {
       auto c = std::make_shared<Connection>(*this, std::move(socket), id, address);
       connections_[id] = c;
       c->start();
+      if (config_.on_connections) config_.on_connections(connections_.size());
     }
     accept();
   });
@@ -291,6 +292,7 @@ void Server::remove(std::uint64_t id) {
   auto keep = it->second;
   connections_.erase(it);
   asio::post(io_, [keep] {});
+  if (config_.on_connections) config_.on_connections(connections_.size());
   if (stopping_ && connections_.empty()) {
     deadline_.cancel();
     log_.log(0, "all lines closed");

@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ struct ServerConfig {
   std::chrono::milliseconds sign_in_time = std::chrono::seconds(120);
   // Callers from one address who have not signed in yet, at most.
   std::size_t unsigned_per_address = 8;
+  // Told the number of connections whenever it changes (on the service's thread).
+  std::function<void(std::size_t)> on_connections;
 };
 
 class Server {

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -27,6 +29,11 @@ class ServerTest : public ::testing::Test {
  protected:
   void start(ServerConfig config = {}) {
     config.port = 0;
+    config.on_connections = [this](std::size_t n) {
+      std::lock_guard lock(mutex_);
+      count_ = n;
+      changed_.notify_all();
+    };
     std::vector<std::string> problems;
     gallery_ = Gallery::load(VELMORA_PICTURES_DIR, problems);
     server_ = std::make_unique<Server>(io_, config, world_, gallery_, members_, log_);
@@ -47,12 +54,8 @@ class ServerTest : public ::testing::Test {
   }
   // Until the service holds `n` connections (true), or five seconds have gone.
   bool wait_for_connections(std::size_t n) {
-    auto until = std::chrono::steady_clock::now() + 5s;
-    while (connections() != n) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return count_ == n; });
   }
   std::unique_ptr<TcpClient> member(const std::string& name, int receive_buffer = 0) {
     auto c = std::make_unique<TcpClient>(port_, receive_buffer);
@@ -74,6 +77,9 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<Server> server_;
   std::thread thread_;
   std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t count_ = 0;  // connections, as the service last told
 };
 
 TEST_F(ServerTest, TwoTerminalsSeeEachOther) {
