@@ -477,6 +477,19 @@ TEST_F(SessionTest, PicturesOnRequestAndFromMembers) {
   EXPECT_EQ(off.find('\x1f', off.find("\x1fX\r\n") + 1), std::string::npos);
 }
 
+// Text on the graphics screen is drawn in black cells: colour 0 gives dark
+// grey (never black), and text over a filled shape shows as black boxes.
+TEST_F(SessionTest, PictureTextIsNeverDarkGrey) {
+  ASSERT_FALSE(gallery_.pictures().empty());
+  for (const auto& p : gallery_.pictures()) {
+    for (const auto& item : p.items) {
+      if (item.command && item.text.rfind("D", 0) == 0) {
+        EXPECT_NE(item.text.substr(0, 3), "D0 ") << p.name << ": " << item.text;
+      }
+    }
+  }
+}
+
 TEST_F(SessionTest, GalleryInTheWarehall) {
   auto s = connect("Ann");
   send(*s, kMenu + "A");
