@@ -60,15 +60,23 @@ int main(int argc, char** argv) {
   // Password hashing takes a tenth of a second and more: it runs on threads
   // of its own, and the result comes back to the service's thread.
   asio::thread_pool hashing(2);
-  MemberStore members(
-      data / "members.txt", options->test_hashes ? HashCost::test : HashCost::normal, log,
-      [&](std::function<void()> work, std::function<void()> done) {
-        auto guard = asio::make_work_guard(io);
-        asio::post(hashing, [&io, guard, work = std::move(work), done = std::move(done)]() mutable {
-          work();
-          asio::post(io, std::move(done));
-        });
-      });
+  auto offload = [&](std::function<void()> work, std::function<void()> done) {
+    auto guard = asio::make_work_guard(io);
+    asio::post(hashing, [&io, guard, work = std::move(work), done = std::move(done)]() mutable {
+      work();
+      asio::post(io, std::move(done));
+    });
+  };
+  std::unique_ptr<MemberStore> store;
+  try {
+    store = std::make_unique<MemberStore>(data / "members.txt",
+                                          options->test_hashes ? HashCost::test : HashCost::normal,
+                                          log, offload);
+  } catch (const std::exception& e) {
+    log.log(0, std::string("cannot keep members: ") + e.what());
+    return 1;
+  }
+  MemberStore& members = *store;
   if (options->test_hashes) log.log(0, "test hashes: passwords are hashed fast and weak");
   ServerConfig config;
   config.listen = options->listen;
