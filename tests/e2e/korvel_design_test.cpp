@@ -2,6 +2,7 @@
 // circle drawn at once, "Total commands : 1", and GRAPHICS.PXL written by "*E".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e_support.h"
@@ -15,6 +16,9 @@ constexpr uint32_t kLightCyan = 0x55FFFF;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 TEST(KorvelDesign, GridTypedCircleAndTheSavedFile) {
+  // A copy of the terminal in a folder of its own, where no picture editor sits beside it.
+  std::string alone = e2e::fresh_dir("korvel-alone");
+  std::filesystem::copy_file(e2e::bin("korvel"), alone + "/korvel");
   std::string dir = e2e::fresh_dir("korvel-design");
   e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
   std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
@@ -27,7 +31,9 @@ TEST(KorvelDesign, GridTypedCircleAndTheSavedFile) {
                        "until \"Recorded to file GRAPHICS.PXL\"\n"
                        "until \"" +
                        e2e::kOfflineStatus + "\"\n" + e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "none"}});
+  std::string copy = std::filesystem::relative(alone + "/korvel", e2e::bin("")).string();
+  e2e::Run r =
+      e2e::run_program(copy, script, dir, {{"PC_COM2", "none"}, {"PATH", "/usr/bin:/bin"}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string grid = r.read("grid.txt");
   for (const char* label : {"0,0", "159,0", "479,0       639,0", "0,79", "479,319   639,319"})

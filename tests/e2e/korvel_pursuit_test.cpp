@@ -1,16 +1,31 @@
 // ALT-P as a member meets it: the PC Pursuit screen with the password masked, and the
 // scripted connection through the modem emulator and the demo service's simulated dial-out
 // network to the service itself; and the local node that never answers.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
 #include "e2e_support.h"
 #include "korvel_e2e.h"
-#include "velmora_service.h"
 
 namespace {
+
+int free_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
 
 void write_settings(const std::string& dir, const std::string& password) {
   std::ofstream f(dir + "/KORVEL.SET", std::ios::binary);
@@ -31,12 +46,10 @@ std::string past_start() {
 TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
   std::string dir = e2e::fresh_dir("korvel-pursuit");
   std::ofstream(dir + "/password.txt") << "sesame\n";
-  int node = e2e::free_port();
-  std::string log = dir + "/velmora.log";
-  e2e::VelmoraService service({"--dialout-port", std::to_string(node), "--dialout-account", "1234",
-                               "--dialout-password-file", dir + "/password.txt"},
-                              log);
-  if (service.pid < 0) GTEST_SKIP() << "the demo service is not built";
+  int node = free_port();
+  e2e::Velmora service({"--dialout-port", std::to_string(node), "--dialout-account", "1234",
+                        "--dialout-password-file", dir + "/password.txt"});
+  ASSERT_TRUE(service.running()) << service.error;
   std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n"
                                         << "555-0124 127.0.0.1:" << service.port << "\n";
   write_settings(dir, "sesame");
@@ -54,7 +67,7 @@ TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
                        "snap established\n"
                        "wait 4\n"
                        "type \"\\r\"\n"
-                       "until \"Member name (1 to 20 characters)\" 20\n"
+                       "until \"Member name (or NEW)\" 20\n"
                        "snap online\n" +
                        e2e::kQuitKorvel;
   e2e::Run r = e2e::run_program(
@@ -70,17 +83,16 @@ TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
   // The network's answers were never shown.
   EXPECT_EQ(r.read("established.txt").find("TERMINAL="), std::string::npos);
   EXPECT_NE(r.read("online.txt").find(e2e::kOnlineStatus), std::string::npos);
-  std::string service_log = e2e::read_file(log);
+  std::string service_log = e2e::read_file(service.log_path);
   EXPECT_NE(service_log.find("the outdial modem reached Velmora"), std::string::npos);
   EXPECT_EQ(service_log.find("sesame"), std::string::npos);
 }
 
 TEST(KorvelPursuit, LocalNodeThatNeverAnswersEndsInTheDisconnection) {
   std::string dir = e2e::fresh_dir("korvel-pursuit-silent");
-  int node = e2e::free_port();
-  e2e::VelmoraService service(
-      {"--dialout-port", std::to_string(node), "--dialout-silent", "answer"});
-  if (service.pid < 0) GTEST_SKIP() << "the demo service is not built";
+  int node = free_port();
+  e2e::Velmora service({"--dialout-port", std::to_string(node), "--dialout-silent", "answer"});
+  ASSERT_TRUE(service.running()) << service.error;
   std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n";
   write_settings(dir, "sesame");
   std::string script = past_start() +

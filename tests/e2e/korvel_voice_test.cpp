@@ -10,7 +10,6 @@
 
 #include "e2e_support.h"
 #include "korvel_e2e.h"
-#include "velmora_service.h"
 
 namespace {
 
@@ -25,10 +24,16 @@ std::string into_talk_line(const std::string& name) {
   return std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
          "until \"OK\"\n"
          "key Shift-F1\n"
-         "until \"Member name\" 30\n"
+         "until \"Member name (or NEW)\" 30\n"
+         "type \"NEW\\r\"\n"
+         "until \"New member name\"\n"
          "type \"" +
          name +
          "\\r\"\n"
+         "until \"New password\"\n"
+         "type \"lantern-77\\r\"\n"
+         "until \"same password again\"\n"
+         "type \"lantern-77\\r\"\n"
          "until \"Choose a letter\" 20\n"
          "key Shift-F8\n"
          "until \"Choose a talk line\" 20\n"
@@ -37,8 +42,8 @@ std::string into_talk_line(const std::string& name) {
 }
 
 TEST(KorvelVoice, ClipSentInATalkLineIsReceivedAndPlayed) {
-  e2e::VelmoraService service;
-  if (service.pid < 0) GTEST_SKIP() << "the demo service is not built";
+  e2e::Velmora service;
+  ASSERT_TRUE(service.running()) << service.error;
   std::string ann = e2e::fresh_dir("korvel-voice-ann");
   std::string bob = e2e::fresh_dir("korvel-voice-bob");
   for (const std::string& d : {ann, bob}) {

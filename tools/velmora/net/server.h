@@ -6,6 +6,7 @@
 #include <asio.hpp>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "gallery.h"
 #include "logger.h"
+#include "member_store.h"
 #include "world.h"
 
 namespace velmora {
@@ -23,12 +25,18 @@ struct ServerConfig {
   std::size_t max_connections = 1000;
   std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member before it is dropped
   std::filesystem::path uploads_dir;     // high-speed uploads; empty: not stored
+  // A caller who has not signed in by then is sent off.
+  std::chrono::milliseconds sign_in_time = std::chrono::seconds(120);
+  // Callers from one address who have not signed in yet, at most.
+  std::size_t unsigned_per_address = 8;
+  // Told the number of connections whenever it changes (on the service's thread).
+  std::function<void(std::size_t)> on_connections;
 };
 
 class Server {
  public:
   Server(asio::io_context& io, ServerConfig config, World& world, const Gallery& gallery,
-         Logger& log);
+         MemberStore& members, Logger& log);
   ~Server();
 
   // Binds and starts accepting; throws std::system_error when it cannot.
@@ -44,13 +52,15 @@ class Server {
   class Connection;
   void accept();
   void tick();
-  void turn_away(asio::ip::tcp::socket socket);
+  void turn_away(asio::ip::tcp::socket socket, std::string why, std::string_view text);
   void remove(std::uint64_t id);
+  void signed_in(const std::string& address);  // no longer counted as waiting to sign in
 
   asio::io_context& io_;
   ServerConfig config_;
   World& world_;
   const Gallery& gallery_;
+  MemberStore& members_;
   Logger& log_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer tick_timer_;
@@ -58,6 +68,7 @@ class Server {
   asio::steady_timer deadline_;
   std::chrono::steady_clock::time_point started_;
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections_;
+  std::map<std::string, std::size_t> unsigned_;  // by address: callers not signed in
   std::uint64_t next_id_ = 1;
   std::uint16_t port_ = 0;
   bool stopping_ = false;

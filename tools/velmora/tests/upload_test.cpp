@@ -99,9 +99,9 @@ class Uploads : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::unique_ptr<Session> in_talk_line(const std::string& name) {
-    auto s = std::make_unique<Session>(SessionEnv{world_, gallery_, log_, dir_}, ++ids_);
+    auto s = std::make_unique<Session>(SessionEnv{world_, gallery_, log_, members_, dir_}, ++ids_);
     s->start();
-    s->receive(name + "\r");
+    s->receive("NEW\r" + name + "\rtide-42x\rtide-42x\r");
     s->receive(kMenu + "T");
     s->receive("1");
     s->take_output();
@@ -111,6 +111,7 @@ class Uploads : public ::testing::Test {
   World world_{3, false};
   Gallery gallery_;
   Logger log_{nullptr};
+  MemberStore members_{"", HashCost::test, log_};
   std::uint64_t ids_ = 0;
   std::filesystem::path dir_;
 };
