@@ -3,6 +3,7 @@
 #include <cctype>
 #include <span>
 
+#include "formats/pxl_file.h"
 #include "korvel/core/key_dispatch.h"
 #include "korvel/core/numbers.h"
 #include "korvel/core/screen.h"
@@ -181,11 +182,8 @@ DesignInput classify_design_input(std::string_view u) {
 
 std::string design_file_text(const PictureList& list) {
   std::string text;
-  for (int n = 1; n <= list.picture_count; ++n) {
-    text += kIntroducer;
-    text += trim_right(picture_entry(list, n));
-    text += "\r\n";
-  }
+  for (int n = 1; n <= list.picture_count; ++n)
+    text += formats::pxl_file_line(trim_right(picture_entry(list, n)));
   return text;
 }
 
