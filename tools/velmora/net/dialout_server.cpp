@@ -199,7 +199,11 @@ void DialoutServer::start() {
 void DialoutServer::accept() {
   acceptor_.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
     if (stopping_) return;
-    if (!ec) {
+    if (!ec && calls_.size() >= config_.max_calls) {
+      log_.log(0, "dial-out network: all lines busy, a caller is hung up on");
+      std::error_code e;
+      socket.close(e);
+    } else if (!ec) {
       std::uint64_t id = next_id_++;
       log_.log(0, "dial-out call " + std::to_string(id) + ": the local node answered");
       auto call = std::make_shared<Call>(*this, std::move(socket), id);

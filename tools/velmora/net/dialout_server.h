@@ -18,6 +18,7 @@ struct DialoutServerConfig {
   std::string listen = "127.0.0.1";
   std::uint16_t port = 0;          // 0 picks a free port (tests)
   std::uint16_t service_port = 0;  // where the outdial modem's call arrives
+  std::size_t max_calls = 100;     // callers at once; a further one is hung up on
   DialoutConfig network;
 };
 
