@@ -83,4 +83,30 @@ TEST(KorvelVoice, ClipSentInATalkLineIsReceivedAndPlayed) {
   EXPECT_NE(bob_run.read("spawn.log").find("VPLAY TALKIN.VOC /Q"), std::string::npos);
 }
 
+// ALT-T with option "+": the file goes unchanged behind its marker and the service keeps
+// it in its data folder.
+TEST(KorvelVoice, HighSpeedUploadIsStoredByTheService) {
+  e2e::Velmora service;
+  ASSERT_TRUE(service.running()) << service.error;
+  std::string dir = e2e::fresh_dir("korvel-upload");
+  write_settings(dir);
+  std::ofstream(dir + "/phonebook.txt") << "555-0196 127.0.0.1:" << service.port << " 9600\n";
+  std::string bytes;
+  for (int i = 0; i < 3000; ++i) bytes += char(i * 11 + 1);
+  std::ofstream(dir + "/SMALL.DAT", std::ios::binary) << bytes;
+  std::string script = into_talk_line("Cai") +
+                       "key Alt-T\n"
+                       "until \"Name of file to transfer/send?\"\n"
+                       "type \"SMALL.DAT\\r\"\n"
+                       "until \"Transfer option desired\"\n"
+                       "type \"+\\r\"\n"
+                       "until \"Sending Digitized Information to Velmora\" 10\n"
+                       "until \"stored as UP000001.DAT\" 60\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program(
+      "korvel", script, dir, {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}}, 120);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  EXPECT_EQ(e2e::read_file(service.data_dir + "/uploads/UP000001.DAT"), bytes);
+}
+
 }  // namespace
