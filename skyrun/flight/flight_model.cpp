@@ -16,6 +16,12 @@ int32_t carried(double exact, double& carry) {
   return r;
 }
 
+// An increment held within -most..most; what is cut off is not carried either.
+int32_t limited(int32_t n, int32_t most, double& carry) {
+  if (n > most || n < -most) carry = 0;
+  return n > most ? most : n < -most ? -most : n;
+}
+
 int16_t wrap(int32_t angle) {
   angle %= kFullTurn;
   if (angle < 0) angle += kFullTurn;
@@ -61,13 +67,14 @@ bool flight_step(FlightState& f, double dt, const GroundFn& ground) {
     v.heading = wrap(v.heading - d);
   }
 
-  // Bank, held within 45 degrees either way.
-  v.bank = wrap(v.bank + 8 * carried(f.bank_input * dt, c.bank));
+  // Bank, held within 45 degrees either way. One step turns the bank by at most 90 degrees,
+  // so that a very slow frame cannot carry it round past the opposite limit.
+  v.bank = wrap(v.bank + 8 * limited(carried(f.bank_input * dt, c.bank), 45, c.bank));
   if (f.bank_input > 0 && v.bank > 180 && v.bank < 720) v.bank = 180;
   if (f.bank_input <= 0 && v.bank > 720 && v.bank < 1260) v.bank = 1260;
 
   // Pitch: at most 45 degrees nose down and 30 nose up.
-  v.pitch = wrap(v.pitch + 2 * carried(f.pitch_input * dt, c.pitch));
+  v.pitch = wrap(v.pitch + 2 * limited(carried(f.pitch_input * dt, c.pitch), 180, c.pitch));
   if (v.pitch >= 181 && v.pitch <= 719) v.pitch = 180;
   if (v.pitch >= 720 && v.pitch <= 1319) v.pitch = 1320;
 
