@@ -112,6 +112,12 @@ void handle_key(Skyrun& s, pc::KeyPress k, WalkLimits* limits, int16_t row) {
     centre(s);
     return;
   }
+  if (k.ascii == 'P' || k.ascii == 'p') {
+    // The parameters screen on both panels, as a tour's parameter record opens it.
+    s.panel.left_request = s.panel.right_request = kStateParameters;
+    run.panel_redraw_request = true;
+    return;
+  }
   if (k.ascii != 0 && k.ascii != 0xE0) return;
   switch (k.scan) {
     case kScanLeft:
@@ -146,6 +152,14 @@ void handle_key(Skyrun& s, pc::KeyPress k, WalkLimits* limits, int16_t row) {
     default:
       break;
   }
+}
+
+// The next frames use the whole screen; the panel's texts go with it.
+void switch_panel_off(Skyrun& s) {
+  s.run.panel_on = false;
+  s.run.panel_off_request = false;
+  for (int r = 1; r <= 6; ++r)
+    for (int col = 1; col <= 80; ++col) s.m.text().put(s.panel_text_row(r), col, ' ', 0x0F);
 }
 
 // Makes `page` the page last drawn, so that the next frame draws the other one.
@@ -295,10 +309,7 @@ void run_main_loop(Skyrun& s) {
     run.show_early = false;
 
     // The panel, then the page at the display's retrace.
-    if (run.panel_off_request) {
-      run.panel_on = false;
-      run.panel_off_request = false;
-    }
+    if (run.panel_off_request) switch_panel_off(s);
     if (run.panel_on_request) {
       run.panel_on_request = false;
       draw_panel(s);
@@ -325,7 +336,7 @@ void run_main_loop(Skyrun& s) {
           run.panel_on_request = false;
           draw_panel(s);
         }
-        if (run.panel_off_request) run.panel_off_request = false, run.panel_on = false;
+        if (run.panel_off_request) switch_panel_off(s);
         s.m.wait_retrace();
         continue;
       }
