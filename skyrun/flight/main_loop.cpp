@@ -240,8 +240,12 @@ void crash_picture(Skyrun& s) {
 }  // namespace
 
 void poll_keys(Skyrun& s, WalkLimits* limits, int16_t row) {
+  // Checking for keys never rests here: the walk calls this every fourth row.
   pc::Keyboard& kb = s.m.keyboard();
-  while (auto k = kb.read_key()) handle_key(s, *k, limits, row);
+  kb.presses();
+  while (kb.has_buffered()) {
+    if (auto k = kb.read_key()) handle_key(s, *k, limits, row);
+  }
 }
 
 void crash(Skyrun& s) {

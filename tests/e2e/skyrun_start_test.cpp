@@ -19,7 +19,7 @@ bool has(const std::string& text, const std::string& part) {
 TEST(SkyrunStart, DisplayCheckMessagesEndThroughTheClosingScreens) {
   struct Case {
     const char* adapter;
-    const char* first, *last;
+    const char *first, *last;
   };
   const Case cases[] = {
       {"none", "Skyrun requires a", "memory.  This machine has neither."},
@@ -134,8 +134,8 @@ quit
 
 TEST(SkyrunStart, DamagedTerrainFileEndsOnTheErrorScreen) {
   std::string dir = e2e::fresh_dir("skyrun-damaged");
-  std::filesystem::path data = std::filesystem::path(e2e::bin("skyrun")).parent_path() /
-                               "keldor-data";
+  std::filesystem::path data =
+      std::filesystem::path(e2e::bin("skyrun")).parent_path() / "keldor-data";
   std::filesystem::copy_file(data / "KELDORD.QD1", std::filesystem::path(dir) / "KELDORD.QD1");
   {
     std::ofstream cut(std::filesystem::path(dir) / "KELDORD.QD4", std::ios::binary);
