@@ -1,5 +1,6 @@
-// A damaged setup file: any bytes as KORVEL.SET, read with defaults, written back, read
-// again (the same values), and its port specification parsed.
+// A damaged setup file: any bytes as KORVEL.SET, read with defaults (whole and in pieces,
+// the same values), written back, read again (the same values), and its port
+// specification parsed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korvel::apply_settings_defaults(s);
   for (int n = 1; n <= korvel::kSettingsLines; ++n)
     if (korvel::settings_field(s, n).size() > korvel::kMaxSettingsLine + 5) std::abort();
+  // Read in pieces, as from the disk, the file gives the same values.
+  korvel::SettingsReader reader;
+  const size_t piece = size == 0 ? 1 : 1 + data[0] % 13;
+  for (size_t at = 0; at < size && !reader.done(); at += piece) reader.feed(file.substr(at, piece));
+  korvel::Settings pieces;
+  reader.apply(pieces);
+  korvel::apply_settings_defaults(pieces);
+  for (int n = 1; n <= korvel::kSettingsLines; ++n)
+    if (korvel::settings_field(pieces, n) != korvel::settings_field(s, n)) std::abort();
   korvel::ComSpec port;
   int e = korvel::parse_com_spec(s.com_spec, port);
   if (e != 0 && e != 5) std::abort();

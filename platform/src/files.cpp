@@ -180,6 +180,8 @@ void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, P
     if (!ec) target = real;
     if (::stat(target.c_str(), &old) == 0) {
       if (!S_ISREG(old.st_mode)) throw RuntimeError(kPathFileAccessError, r.dos_name);
+      // A file its owner made read-only stays refused, as a rewrite in place would be.
+      if (::access(target.c_str(), W_OK) != 0) fail(dir_, r);
       had_file = true;
     }
   }

@@ -243,14 +243,18 @@ TEST(SerialModem, DtrDropHangsUpOnlyWithAmpD2) {
 }
 
 TEST(SerialModem, RefusedCallIsBusy) {
-  int port;
-  {
-    Peer probe([](int) {});
-    port = probe.port();
-  }  // nobody listens there now
+  // A port held bound without listening refuses every call, and no one else can take it.
+  int held = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&a), &len), 0);
   Call c;
-  EXPECT_TRUE(c.command("ATDT127.0.0.1:" + std::to_string(port), "\r\nBUSY\r\n"));
+  EXPECT_TRUE(c.command("ATDT127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "\r\nBUSY\r\n"));
   EXPECT_FALSE(c.port->carrier());
+  close(held);
 }
 
 std::string phonebook_file(const std::string& text) {

@@ -134,7 +134,8 @@ class Files {
   // Saves a whole file safely: the bytes go to a hidden temporary file beside it, which
   // takes the file's place only once written and flushed. When anything fails (61 on a full
   // disk) the temporary is removed and the file is left as it was. An existing file keeps
-  // its spelling and, when shared, its permissions; a link is followed.
+  // its spelling and, when shared, its permissions, and is refused (75) when not writable;
+  // a link is followed.
   void replace_all(std::string_view name, std::span<const uint8_t> bytes,
                    Privacy p = Privacy::kShared);
 
