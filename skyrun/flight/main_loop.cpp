@@ -13,26 +13,6 @@ constexpr uint8_t kScanEnd = 0x4F, kScanKeypad5 = 0x4C;
 
 constexpr int16_t kViewDirOfKey[10] = {0, 900, 720, 540, 1080, 0, 360, 1260, 0, 180};
 
-// Hands the walk's edges to the rasteriser and remembers the last sample projected.
-class ProbeSink : public ViewSink {
- public:
-  ProbeSink(MeshDrawer& drawer, Skyrun& s) : drawer_(drawer), s_(s) {}
-  void edge(const ScreenPoint& p, const ScreenPoint& q, bool shadow) override {
-    drawer_.edge(p, q, shadow);
-  }
-  void sample(int16_t a, int16_t b, int16_t, const ScreenPoint& p) override {
-    ProjectionProbe& pr = s_.probe;
-    pr.xx = (p.col_a + p.col_b) / 2;
-    pr.yy = p.row;
-    pr.point_x = 16 * a - s_.flight.view.pos_x;
-    pr.point_y = 16 * b - s_.flight.view.pos_y;
-  }
-
- private:
-  MeshDrawer& drawer_;
-  Skyrun& s_;
-};
-
 // Moves a control marker: erased at the old value, drawn at the new one.
 template <class Change>
 void change_input(Skyrun& s, void (*marker)(Skyrun&, bool), Change change) {
@@ -290,26 +270,14 @@ void run_main_loop(Skyrun& s) {
   for (;;) {
     // Draw the view into the hidden page, reading keys every fourth row.
     double start = clock.now();
-    set_view_angles(sv.setup, derive_view_angles(s.flight.view), !sv.draw.vga);
-    swap_page(sv.draw);
-    begin_page(vga, sv.draw, sv.draw.draw_planes, run.panel_on);
-    if (run.pause_drawn) see_through(vga, sv.draw.page);
-    select_planes(vga, sv.draw.draw_planes);
-
-    ViewFrame frame;
-    frame.paused = run.paused;
-    frame.shadows = run.paused && s.shadows_on;
-    frame.stereo_on = sv.draw.stereo_on;
-    frame.limits = run.paused ? WalkLimits{kPausedFarAxis, kPausedFarDiag}
-                              : WalkLimits{sv.lod.far_axis, sv.lod.far_diag};
-    frame.poll_keys = [&s](WalkLimits& limits, int16_t row) { poll_keys(s, &limits, row); };
-    if (run.paused && run.show_early) {
-      int page = sv.draw.page;
-      frame.passed_flying_limit = [&vga, page] { show_page(vga, page); };
-    }
-    MeshDrawer drawer(vga, sv.draw, run.paused && s.fill_mode && !s.shadows_on);
-    ProbeSink sink(drawer, s);
-    draw_view(s.cache, s.flight.view, sv.setup, sv.lod, sv.parallax, sv.rows, frame, sink);
+    FrameRequest request;
+    request.paused = run.paused;
+    request.shadows = s.shadows_on;
+    request.fill = s.fill_mode;
+    request.panel_shown = run.panel_on;
+    request.show_early = run.show_early;
+    request.poll_keys = [&s](WalkLimits& limits, int16_t row) { poll_keys(s, &limits, row); };
+    draw_stereo_view(vga, s.cache, sv, s.flight.view, request);
     run.show_early = false;
 
     // The panel, then the page at the display's retrace.

@@ -137,7 +137,11 @@ void show_error_screen(Skyrun& s, int error_number, const std::string& detail) {
     t.set_colour(7, 0);
   }
   t.set_scroll_window(1, t.rows());
-  const ProjectionProbe& p = s.probe;
+  // The last point the projection stored at the centre of a row.
+  ProjectionProbe& p = s.probe;
+  constexpr int kCentre = 1000;
+  p.xx = (s.sv.rows.col_a[kCentre] + s.sv.rows.col_b[kCentre]) / 2;
+  p.yy = s.sv.rows.row[kCentre];
   std::vector<std::string> lines = {"ERROR " + std::to_string(error_number),
                                     "XX " + std::to_string(p.xx),
                                     "YY " + std::to_string(p.yy),
