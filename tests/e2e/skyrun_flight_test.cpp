@@ -37,6 +37,24 @@ snap recovered
 type "6"
 wait 0.3
 snap view6
+type "9"
+wait 0.2
+snap view9
+type "3"
+wait 0.2
+snap view3
+type "2"
+wait 0.2
+snap view2
+type "1"
+wait 0.2
+snap view1
+type "4"
+wait 0.2
+snap view4
+type "7"
+wait 0.2
+snap view7
 type "8"
 key Space
 wait 1
@@ -135,11 +153,22 @@ void check_flight(const Flight& f) {
   int paused_ink = e2e::count_colour(paused, e2e::kRed, 0, 0, 639, view_bottom) +
                    e2e::count_colour(paused, e2e::kBlack, 0, 0, 639, view_bottom);
   EXPECT_GT(paused_ink, 0);
-  // Key 6: the rose's arrow points right (its tip), no longer up.
-  e2e::Image view6 = image("view6");
-  int rose_y = f.vga ? 440 : 315;
-  EXPECT_EQ(view6.at(556, rose_y), e2e::kBlack);
-  EXPECT_EQ(view6.at(532, f.vga ? 416 : 294), 0xFFFFFFu);
+  // The view keys: the rose's arrow has its tip where the key lies on the keypad, and the
+  // tip of the arrow before (key 8 at first) is gone.
+  struct Rose {
+    const char* snap;
+    int x, vga_y, ega_y;
+  };
+  const Rose roses[] = {{"view6", 556, 440, 315}, {"view9", 556, 416, 294},
+                        {"view3", 556, 464, 336}, {"view2", 532, 464, 336},
+                        {"view1", 508, 464, 336}, {"view4", 508, 440, 315},
+                        {"view7", 508, 416, 294}};
+  EXPECT_EQ(image("flying").at(532, f.vga ? 416 : 294), e2e::kBlack);
+  EXPECT_EQ(image("view6").at(532, f.vga ? 416 : 294), 0xFFFFFFu);
+  for (const Rose& rose : roses) {
+    e2e::Image view = image(rose.snap);
+    EXPECT_EQ(view.at(rose.x, f.vga ? rose.vga_y : rose.ega_y), e2e::kBlack) << rose.snap;
+  }
 
   // F6: the view fills the screen and the panel's texts are gone; F9: black lines only.
   e2e::Image off = image("panel_off");
