@@ -212,8 +212,9 @@ void run_parameters_screen(Skyrun& s) {
     open_stereo_screen(s.m.video(), s.sv.draw, want_vga);
     s.sv.draw.stereo_on = stereo;
     s.m.text().set_scroll_window(1, s.m.text().rows());
+    int key = s.marks.rose_key;  // the view direction stays; its arrow is drawn anew
     s.marks = PanelMarks{};
-    s.marks.rose_key = 8;
+    s.marks.rose_key = key;
     s.run.panel_on = true;
   }
 }
