@@ -250,6 +250,7 @@ void draw_panel(Skyrun& s) {
   draw_panel_frame(s);
   draw_left(s);
   draw_right(s);
+  update_instruments(s);  // the readings stay in view while a dialogue waits for keys
   run_right(s);
   if (p.left_state == kStateQuit && !s.run.end_request) run_quit_prompt(s);
 }
