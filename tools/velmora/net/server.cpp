@@ -25,7 +25,7 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
   Connection(Server& server, asio::ip::tcp::socket socket, std::uint64_t id)
       : server_(server),
         socket_(std::move(socket)),
-        session_(SessionEnv{server.world_, server.gallery_, server.log_}, id),
+        session_(SessionEnv{server.world_, server.gallery_, server.log_, &server.shelf_}, id),
         linger_(socket_.get_executor()),
         id_(id) {}
 
@@ -35,6 +35,10 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
     session_.on_output([this] { schedule_flush(); });
     session_.start();
     read();
+  }
+
+  void tick(std::uint64_t now_ms) {
+    if (!closed_ && !closing_) session_.tick(now_ms);
   }
 
   void say_goodbye(std::string_view message) {
@@ -173,6 +177,7 @@ Server::Server(asio::io_context& io, ServerConfig config, World& world, const Ga
       world_(world),
       gallery_(gallery),
       log_(log),
+      shelf_(Shelf::load(config_.data_dir)),
       acceptor_(io),
       tick_timer_(io),
       retry_timer_(io),
@@ -233,6 +238,8 @@ void Server::tick() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                   started_);
   world_.advance(static_cast<std::uint64_t>(ms.count()));
+  for (auto& [id, connection] : connections_)
+    connection->tick(static_cast<std::uint64_t>(ms.count()));
   tick_timer_.expires_after(kTick);
   tick_timer_.async_wait([this](std::error_code ec) {
     if (!ec && !stopping_) tick();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "download_service.h"
 #include "gallery.h"
 #include "logger.h"
 #include "world.h"
@@ -21,6 +22,7 @@ struct ServerConfig {
   std::uint16_t port = 6401;  // 0 picks a free port (tests)
   std::size_t max_connections = 1000;
   std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member before it is dropped
+  std::filesystem::path data_dir;        // downloads/ and uploads/ of the Warehall
 };
 
 class Server {
@@ -50,6 +52,7 @@ class Server {
   World& world_;
   const Gallery& gallery_;
   Logger& log_;
+  Shelf shelf_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer tick_timer_;
   asio::steady_timer retry_timer_;

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   config.port = options->port;
   config.max_connections = options->max_connections;
   config.queue_limit = options->queue_limit;
+  config.data_dir = data;
   Server server(io, config, world, gallery, log);
   try {
     server.start();

@@ -14,10 +14,13 @@ class SessionTest : public ::testing::Test {
   SessionTest() {
     std::vector<std::string> problems;
     gallery_ = Gallery::load(VELMORA_PICTURES_DIR, problems);
+    // One file on the Warehall's shelves for the background download.
+    std::filesystem::path harbour = std::filesystem::path(VELMORA_PICTURES_DIR) / "harbour.pxl";
+    shelf_.files.push_back({"HARBOUR.PXL", harbour, std::filesystem::file_size(harbour)});
   }
 
   std::unique_ptr<Session> connect(const std::string& name = {}) {
-    auto s = std::make_unique<Session>(SessionEnv{world_, gallery_, log_}, ++ids_);
+    auto s = std::make_unique<Session>(SessionEnv{world_, gallery_, log_, &shelf_}, ++ids_);
     s->start();
     s->take_output();
     if (!name.empty()) {
@@ -41,6 +44,7 @@ class SessionTest : public ::testing::Test {
   World world_{3, false};
   Gallery gallery_;
   Logger log_{nullptr};
+  Shelf shelf_;
   std::uint64_t ids_ = 0;
 };
 
@@ -194,7 +198,11 @@ TEST_F(SessionTest, TwoMembersChatWithTurnSignals) {
   // Without a background download no turn signal goes out: the terminal would show it.
   EXPECT_EQ(send(*ann, "before\r"), "before\r\n");
   bob->take_output();
-  // Both terminals start a background download; from then on every burst ends with one.
+  // Both terminals start a background download of a chosen file; from then on every burst
+  // ends with one.
+  send(*ann, "/get harbour.pxl\r");
+  send(*bob, "/get harbour.pxl\r");
+  ann->take_output();
   const std::string start = "\x04*D@@          D*";
   EXPECT_EQ(send(*ann, start).back(), '\x1a');
   EXPECT_EQ(send(*bob, start).back(), '\x1a');
