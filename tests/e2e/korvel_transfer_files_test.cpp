@@ -68,7 +68,7 @@ TEST(KorvelTransferFiles, CaptureSnapshotAndTextSendAgainstAFarEnd) {
 TEST(KorvelTransferFiles, ScreenOnlySendDrawsAPictureFileLocally) {
   std::string dir = e2e::fresh_dir("korvel-transfer-view");
   e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  std::filesystem::copy_file(e2e::bin("KORO1.PXL"), dir + "/KORO1.PXL");
+  // KORO1.PXL is not in the folder: the one beside the program is shown.
   std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
                        "key Alt-T\n"
                        "until \"Name of file to transfer/send?\"\n"

@@ -88,11 +88,16 @@ std::string DownloadService::talk_command(std::string_view command, std::string_
   return f->name + " is ready for you: press ALT-R and choose B, M or H.\r\n";
 }
 
-std::string DownloadService::start_reply() {
+std::string DownloadService::start_reply(const std::string& member) {
   data_.clear();
   total_blocks_ = 0;
   running_ = false;
   std::string name;
+  if (!chosen_ && shelf_) {
+    auto it = shelf_->unfinished.find(member);
+    if (it != shelf_->unfinished.end())
+      if (const Shelf::File* f = shelf_->find(it->second)) chosen_ = *f;
+  }
   if (chosen_) {
     std::ifstream in(chosen_->path, std::ios::binary);
     data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -100,6 +105,7 @@ std::string DownloadService::start_reply() {
     total_blocks_ = static_cast<int>((data_.size() + kBlock - 1) / kBlock);
     name = chosen_->name;
     running_ = total_blocks_ > 0;
+    if (running_ && shelf_) shelf_->unfinished[member] = name;
   }
   name.resize(20, ' ');
   return std::string(1, kFrameStart) + "*U" + right(total_blocks_, 6) +
@@ -138,8 +144,11 @@ std::string DownloadService::data_frame(std::string_view request) {
   return f + "**";
 }
 
-std::string DownloadService::done_reply() {
-  if (running_) chosen_.reset();  // delivered
+std::string DownloadService::done_reply(const std::string& member) {
+  if (running_) {
+    chosen_.reset();  // delivered
+    if (shelf_) shelf_->unfinished.erase(member);
+  }
   running_ = false;
   data_.clear();
   return std::string(1, kFrameStart) + "*UDONE**";

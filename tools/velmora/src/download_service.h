@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct Shelf {
   };
   std::vector<File> files;
   std::filesystem::path uploads;
+  // Downloads started and not yet done, by member name: a member whose line was cut gets
+  // the same file again at the next start request, so the terminal can resume it.
+  mutable std::map<std::string, std::string> unfinished;
 
   static Shelf load(const std::filesystem::path& data_dir);
   const File* find(std::string_view name) const;  // without regard to case
@@ -42,9 +46,9 @@ class DownloadService {
   // (0 blocks when none is chosen); a block request is answered with its
   // packets, those past the end of the file filled with ASCII 26; a done
   // request ends the download. Nothing for a request that makes no sense.
-  std::string start_reply();
+  std::string start_reply(const std::string& member);
   std::string data_frame(std::string_view request16);
-  std::string done_reply();
+  std::string done_reply(const std::string& member);
   bool running() const { return running_; }
 
   // The 14 characters between "*D" and "D*" of a block request: first block

@@ -26,7 +26,7 @@ void Session::handle_frame(const std::string& frame) {
   }
   switch (kind) {
     case FrameKind::start_request: {
-      std::string reply = downloads_.start_reply();
+      std::string reply = downloads_.start_reply(name_);
       // Turn signals only while the terminal's download runs: after a start
       // reply of 0 blocks it is idle and would show them.
       downloading_ = downloads_.running();
@@ -37,7 +37,7 @@ void Session::handle_frame(const std::string& frame) {
     case FrameKind::done_request:
       downloading_ = false;
       env_.log.log(id_, "download done");
-      emit(downloads_.done_reply());
+      emit(downloads_.done_reply(name_));
       break;
     case FrameKind::block_request: {
       std::string reply = downloads_.data_frame(frame);

@@ -44,13 +44,13 @@ TEST(VelmoraDownload, FramesForTheChosenFile) {
   ASSERT_EQ(shelf.files.size(), 1u);
   DownloadService s(&shelf);
 
-  EXPECT_EQ(s.start_reply(), "\x04*U     0       0" + std::string(20, ' ') + "**");
+  EXPECT_EQ(s.start_reply("Ann"), "\x04*U     0       0" + std::string(20, ' ') + "**");
   EXPECT_FALSE(s.running());
   EXPECT_NE(s.talk_command("/get", "nothing.txt").find("No file called"), std::string::npos);
   EXPECT_NE(s.talk_command("/files", "").find("TIDES.TXT  300 bytes"), std::string::npos);
   EXPECT_NE(s.talk_command("/get", "tides.txt").find("TIDES.TXT is ready"), std::string::npos);
 
-  EXPECT_EQ(s.start_reply(), "\x04*U     3     300TIDES.TXT           **");
+  EXPECT_EQ(s.start_reply("Ann"), "\x04*U     3     300TIDES.TXT           **");
   EXPECT_TRUE(s.running());
   std::string f = s.data_frame(request(" 1; 4       "));
   ASSERT_EQ(f.size(), 1 + 16 + 130 * 4u);
@@ -69,9 +69,26 @@ TEST(VelmoraDownload, FramesForTheChosenFile) {
   for (const char* bad :
        {" 4; 1       ", " 0; 1       ", " 1; 17      ", "x; 1        ", " 1 1        "})
     EXPECT_EQ(s.data_frame(request(bad)), "") << bad;
-  EXPECT_EQ(s.done_reply(), "\x04*UDONE**");
+  EXPECT_EQ(s.done_reply("Ann"), "\x04*UDONE**");
   EXPECT_FALSE(s.running());
   EXPECT_EQ(s.data_frame(request(" 1; 1       ")), "");
+}
+
+TEST(VelmoraDownload, ACutOffDownloadIsOfferedAgainToTheSameMember) {
+  TempData d;
+  d.put("TIDES.TXT", 300);
+  Shelf shelf = Shelf::load(d.dir);
+  {
+    DownloadService first(&shelf);
+    first.talk_command("/get", "TIDES.TXT");
+    first.start_reply("Ann");
+  }  // the line is cut
+  DownloadService again(&shelf);
+  EXPECT_EQ(again.start_reply("Bob").substr(3, 6), "     0");
+  EXPECT_EQ(again.start_reply("Ann").substr(3, 6), "     3");
+  again.done_reply("Ann");
+  DownloadService later(&shelf);
+  EXPECT_EQ(later.start_reply("Ann").substr(3, 6), "     0");
 }
 
 TEST(VelmoraDownload, TurnSignalsOnlyWhileTheDownloadRuns) {
