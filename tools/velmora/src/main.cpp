@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   config.uploads_dir = data / "uploads";
   config.sign_in_time = options->sign_in_time;
   config.unsigned_per_address = options->unsigned_per_address;
+  config.data_dir = data;
   Server server(io, config, world, gallery, members, log);
   try {
     server.start();

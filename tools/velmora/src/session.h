@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "download_service.h"
 #include "gallery.h"
 #include "input_decoder.h"
 #include "line_editor.h"
@@ -17,9 +18,10 @@
 #include "member.h"
 #include "member_store.h"
 #include "screens.h"
-#include "upload_receiver.h"
 #include "sign_in.h"
+#include "upload_receiver.h"
 #include "world.h"
+#include "xmodem_receive.h"
 
 namespace velmora {
 
@@ -28,6 +30,7 @@ struct SessionEnv {
   const Gallery& gallery;
   Logger& log;
   MemberStore& members;
+  const Shelf* shelf = nullptr;        // files to download and the Xmodem uploads folder
   std::filesystem::path uploads = {};  // where high-speed uploads are stored; empty: nowhere
 };
 
@@ -51,6 +54,7 @@ class Session : public Member {
     personal,
     talk_menu,
     talk_line,
+    upload_name,
     networks,
     closed,
   };
@@ -62,8 +66,6 @@ class Session : public Member {
 
   void start();                          // the welcome page
   void receive(std::string_view bytes);  // what the member's terminal sent
-  // Time passing (the world's milliseconds): an upload ends when the line goes quiet.
-  void tick(std::uint64_t now_ms);
   // Takes what is waiting to be sent: one burst. In a talk line it ends with
   // the turn signal ASCII 26 while the member's terminal runs a background download
   // (from its start request to its done request), unless switched off in Personal.
@@ -74,6 +76,12 @@ class Session : public Member {
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
   bool hangup() const { return state_ == State::closed; }
   bool signed_in() const { return signed_in_; }
+  // The service's clock (the world's milliseconds), every few milliseconds: an
+  // Xmodem upload asks again for its first block, or gives up on a sender that
+  // went quiet; an upload behind an upload marker ends when the line goes
+  // quiet; a download whose terminal has not asked for a while gets a turn
+  // signal on its own.
+  void tick(std::uint64_t now_ms);
 
   // The line is gone; `cut_off` tells a talk line that it was not a goodbye.
   void disconnected(bool cut_off);
@@ -93,7 +101,11 @@ class Session : public Member {
   void handle_key(unsigned char c);
   void handle_line(std::string line);
   void handle_frame(const std::string& frame);
-  void finish_upload();
+  // session_transfers.cpp
+  void finish_marker_upload();
+  std::size_t xmodem_upload_bytes(std::string_view bytes);
+  void begin_xmodem_upload(std::string_view typed);
+  void xmodem_upload_ended();
   void menu_command(char letter);
 
   void enter(Area a);
@@ -129,7 +141,7 @@ class Session : public Member {
   std::function<void()> wakeup_;
   InputDecoder decoder_;
   std::vector<InputEvent> events_;
-  std::optional<UploadReceiver> upload_;  // bytes behind an upload marker
+  std::optional<UploadReceiver> marker_upload_;  // bytes behind an upload marker
   LineEditor editor_{kNameLength};
   SignIn sign_in_;
   std::string greeting_;  // shown once on the main menu
@@ -145,6 +157,11 @@ class Session : public Member {
   int game_round_ = 0;
   int secret_ = 0;
   int tries_ = 0;
+  DownloadService downloads_{env_.shelf};
+  XmodemReceive xmodem_upload_;  // a Warehall upload
+  std::uint64_t now_ms_ = 0;
+  std::uint64_t last_request_ms_ = 0;  // the terminal's last download request
+  int quiet_signals_ = 0;              // turn signals sent since, with nothing else
 };
 
 }  // namespace velmora

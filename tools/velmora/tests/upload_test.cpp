@@ -99,7 +99,8 @@ class Uploads : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::unique_ptr<Session> in_talk_line(const std::string& name) {
-    auto s = std::make_unique<Session>(SessionEnv{world_, gallery_, log_, members_, dir_}, ++ids_);
+    auto s = std::make_unique<Session>(SessionEnv{world_, gallery_, log_, members_, nullptr, dir_},
+                                       ++ids_);
     s->start();
     s->receive("NEW\r" + name + "\rtide-42x\rtide-42x\r");
     s->receive(kMenu + "T");
