@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "rounding.h"
 
 namespace skyrun {
 
@@ -37,14 +36,6 @@ ReplayFrame next_replay_frame(const TourSource& tour, int64_t& replay_next) {
   frame.state = decode_state(r);
   ++replay_next;
   return frame;
-}
-
-double cycle_tolerance(double cycle_time) {
-  return cycle_time >= 0.6 ? 0.1 : 0.05;
-}
-
-int16_t far_axis_for(int16_t far_diag) {
-  return static_cast<int16_t>(div_round_even(3 * int32_t{far_diag}, 4));
 }
 
 void TourRecorder::record_step(const TourState& s) {

@@ -23,11 +23,6 @@ struct ReplayFrame {
 // Reads the records of one frame from `replay_next` on and advances it past them.
 ReplayFrame next_replay_frame(const TourSource& tour, int64_t& replay_next);
 
-// `cycle_tol` for a cycle time: 0.1 from 0.6 seconds on, else 0.05.
-double cycle_tolerance(double cycle_time);
-// `far_axis` for a horizon setting: round(3 x far_diag / 4).
-int16_t far_axis_for(int16_t far_diag);
-
 // The recorder: a state record per step from record 1 on, the end record at the stop.
 class TourRecorder {
  public:

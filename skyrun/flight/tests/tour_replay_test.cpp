@@ -93,16 +93,6 @@ TEST(ReplayFrame, WhatFollowsParametersIsReadAsAState) {
   EXPECT_TRUE(next_replay_frame(tour, next).exhausted);
 }
 
-TEST(ReplayParameters, ToleranceAndAxisFollowTheStoredValues) {
-  EXPECT_EQ(cycle_tolerance(0.6), 0.1);
-  EXPECT_EQ(cycle_tolerance(2.0), 0.1);
-  EXPECT_EQ(cycle_tolerance(0.55), 0.05);
-  EXPECT_EQ(far_axis_for(240), 180);
-  EXPECT_EQ(far_axis_for(250), 188);  // 187.5 to the even neighbour
-  EXPECT_EQ(far_axis_for(254), 190);  // 190.5 to the even neighbour
-  EXPECT_EQ(far_axis_for(800), 600);
-}
-
 std::vector<std::string> tur_names(int n) {
   std::vector<std::string> names;
   for (int i = n; i > 0; --i) names.push_back("F" + std::to_string(i) + ".TUR");
