@@ -36,15 +36,25 @@ TourParameters settings(int16_t panel) {
   return p;
 }
 
-// The highest ground under the next `seconds` of the flight along the heading.
-int32_t ground_ahead(const FlightState& f, const skyrun::GroundFn& ground, double seconds) {
+// The highest ground under the next `seconds` of the flight along the heading, and along the
+// way to the next turning point.
+int32_t ground_along(const FlightState& f, const skyrun::GroundFn& ground, double seconds,
+                     double heading);
+int32_t ground_ahead(const FlightState& f, const skyrun::GroundFn& ground, double seconds,
+                     double towards) {
+  return std::max(ground_along(f, ground, seconds, f.view.heading),
+                  ground_along(f, ground, seconds, towards));
+}
+
+int32_t ground_along(const FlightState& f, const skyrun::GroundFn& ground, double seconds,
+                     double heading) {
   const skyrun::ViewState& v = f.view;
   double step = std::max(8.0, f.speed / 4.0);  // world units per second at this speed
   int32_t highest = ground(v.pos_x, v.pos_y);
   for (double t = 0.5; t <= seconds; t += 0.5) {
     double d = step * t;
-    int32_t x = v.pos_x + static_cast<int32_t>(d * std::cos(radians(v.heading)));
-    int32_t y = v.pos_y + static_cast<int32_t>(d * std::sin(radians(v.heading)));
+    int32_t x = v.pos_x + static_cast<int32_t>(d * std::cos(radians(heading)));
+    int32_t y = v.pos_y + static_cast<int32_t>(d * std::sin(radians(heading)));
     x = std::clamp(x, 0, skyrun::kGridA * 16 - 17);
     y = std::clamp(y, 0, skyrun::kGridB * 16 - 17);
     highest = std::max<int32_t>(highest, ground(x, y));
@@ -115,7 +125,7 @@ std::vector<uint8_t> fly_tour(const TourPlan& plan, const skyrun::GroundFn& grou
                               TourSummary* summary) {
   TourSummary sum;
   FlightState f = skyrun::start_flight_state();
-  f.view.alt = ground(f.view.pos_x, f.view.pos_y) + plan.clearance / 2;
+  f.view.alt = ground(f.view.pos_x, f.view.pos_y) + plan.clearance;
   f.speed = 150;
   f.target_speed = 200;
   sum.lowest_clearance = static_cast<int32_t>(plan.clearance);
@@ -145,6 +155,7 @@ std::vector<uint8_t> fly_tour(const TourPlan& plan, const skyrun::GroundFn& grou
     // Steer: towards the next turning point, banking by the heading still to turn.
     if (frame % kKeyFrames == 0) {
       int want_bank = 0;
+      double towards = f.view.heading;
       if (next_point < plan.route.size()) {
         const Waypoint& w = plan.route[next_point];
         double dx = w.a * 16.0 - f.view.pos_x, dy = w.b * 16.0 - f.view.pos_y;
@@ -162,8 +173,14 @@ std::vector<uint8_t> fly_tour(const TourPlan& plan, const skyrun::GroundFn& grou
         want_bank = std::clamp(-signed_angle(f.view.bank) / 6, -16, 16);
       }
       // Climb or descend to the clearance over the ground ahead.
-      int32_t target_alt = ground_ahead(f, ground, 12.0) + static_cast<int32_t>(plan.clearance);
-      int want_pitch_angle = std::clamp((f.view.alt - target_alt) / 2, -100, 60);
+      int32_t target_alt =
+          ground_ahead(f, ground, 16.0, towards) + static_cast<int32_t>(plan.clearance);
+      // The nose stays within 12 degrees of level, for the view, unless the ground close
+      // ahead calls for a steep climb.
+      int32_t near =
+          ground_ahead(f, ground, 4.0, towards) + static_cast<int32_t>(plan.clearance / 2);
+      int most_up = f.view.alt < near ? -110 : target_alt - f.view.alt > 120 ? -80 : -48;
+      int want_pitch_angle = std::clamp((f.view.alt - target_alt) / 3, most_up, 40);
       int pitch = signed_angle(f.view.pitch);
       int want_pitch = std::clamp((want_pitch_angle - pitch) / 3, -16, 16);
       press_towards(f, want_bank, want_pitch);

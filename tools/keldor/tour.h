@@ -28,7 +28,7 @@ struct TourEvent {
 struct TourPlan {
   std::vector<Waypoint> route;
   std::vector<TourEvent> events;  // in time order; the last one carries the end flag
-  double clearance = 160;         // world units kept above the highest ground ahead
+  double clearance = 130;         // world units kept above the highest ground ahead
 };
 
 // The route over the free-flight area (past the lake when its dam is given) and the events.
