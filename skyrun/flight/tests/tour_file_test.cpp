@@ -114,12 +114,7 @@ class TourFilesOnDisk : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
   }
 
-  static pc::Config quiet() {
-    pc::Config c;
-    c.sound = false;
-    return c;
-  }
-  pc::Machine machine_{quiet()};
+  pc::Machine machine_{pc::Config::quiet()};
   pc::Files& files_ = machine_.files();
   std::filesystem::path dir_;
 };
