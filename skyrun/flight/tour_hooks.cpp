@@ -132,6 +132,14 @@ void contour_map(Skyrun& s) {
 
 }  // namespace
 
+TourSession::~TourSession() {
+  try {
+    if (recorder) recorder->stop();
+  } catch (const pc::RuntimeError&) {
+    // The disk is gone or full: the file keeps its states and replays up to its end.
+  }
+}
+
 TourState tour_state_of(const FlightState& f) {
   const ViewState& v = f.view;
   return {v.pos_x, v.pos_y, v.alt,          v.heading,    v.pitch,

@@ -12,6 +12,12 @@ namespace skyrun {
 
 // `tour_state`: the open replay and record files and their next record numbers.
 struct TourSession {
+  TourSession() = default;
+  TourSession(const TourSession&) = delete;
+  TourSession& operator=(const TourSession&) = delete;
+  // A recording still running when the program ends gets its end record.
+  ~TourSession();
+
   std::unique_ptr<TourSource> replay_file;
   int64_t replay_next = 1;
   std::unique_ptr<TourSink> record_file;

@@ -1,6 +1,9 @@
 #include "tour_hooks.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/machine.h"
 
@@ -81,6 +84,29 @@ TEST(TourReplayStep, AFileWithoutEndRecordStopsTheReplayOnly) {
   EXPECT_FALSE(r.s.run.replaying);
   EXPECT_FALSE(r.s.run.end_request);  // the flight goes on under the user's control
   EXPECT_EQ(tour_state_of(r.s.flight), st);
+}
+
+TEST(TourRecording, ARecordingStillRunningAtTheEndIsClosed) {
+  pc::Machine m{pc::Config::quiet()};
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tour_hooks_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  m.files().set_directory(dir);
+  {
+    TourSession t;
+    std::string message;
+    t.record_file = create_tour(m.files(), "OPEN.TUR", &message);
+    ASSERT_TRUE(t.record_file) << message;
+    t.recorder = std::make_unique<TourRecorder>(*t.record_file);
+    t.recorder->record_step({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  }
+  std::string message;
+  auto tour = open_tour(m.files(), "OPEN.TUR", &message);
+  ASSERT_TRUE(tour) << message;
+  ASSERT_EQ(tour->count(), 2);
+  EXPECT_EQ(record_type(tour->read(2)), kEndRecordType);
+  EXPECT_EQ(decode_state(tour->read(2)), (TourState{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
