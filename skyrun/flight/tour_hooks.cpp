@@ -119,14 +119,21 @@ void replay_panel(Skyrun& s, TourSession& t) {
   if (!open_replay(s, t, name)) panel_message(s, t.message);
 }
 
-// Draws the panel again for the contour map's F6, without running its state once more.
-void redraw_map_panel(Skyrun& s) {
-  draw_panel_texts(s);
+// The contour map's F6: the panel drawn again without running its state once more, or its
+// texts taken away with it.
+void map_panel(Skyrun& s, bool on) {
+  if (on) {
+    draw_panel_texts(s);
+    return;
+  }
+  for (int r = 1; r <= 6; ++r)
+    for (int col = 1; col <= 80; ++col) s.m.text().put(s.panel_text_row(r), col, ' ', 0x0F);
 }
 
 void contour_map(Skyrun& s) {
   bool panel_on = s.run.panel_on;
-  run_contour_map(s.m, s.sv.draw, map_heights(s.cache), panel_on, [&s] { redraw_map_panel(s); });
+  run_contour_map(s.m, s.sv.draw, map_heights(s.cache), panel_on,
+                  [&s](bool on) { map_panel(s, on); });
   s.run.panel_on = panel_on;
 }
 

@@ -240,7 +240,7 @@ bool pan_right(MapView& v) {
 }
 
 void run_contour_map(pc::Machine& m, DrawState& ds, const MapHeight& height, bool& panel_on,
-                     const std::function<void()>& draw_panel) {
+                     const std::function<void(bool on)>& panel_shown) {
   pc::Vga& vga = m.video().vga();
   MapView v = start_map_view(ds.vga, panel_on);
   show_page(vga, 0);
@@ -296,12 +296,13 @@ void run_contour_map(pc::Machine& m, DrawState& ds, const MapHeight& height, boo
           const int covered = v.map_first;
           panel_on = false;
           set_map_panel(v, false);
+          if (panel_shown) panel_shown(false);
           clear_panel(vga, ds);
           draw_contours(vga, v, height, 0, 0, kScreenWidth, covered);
         } else {
           panel_on = true;
           set_map_panel(v, true);
-          if (draw_panel) draw_panel();
+          if (panel_shown) panel_shown(true);
         }
         break;
       default:

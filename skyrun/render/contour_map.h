@@ -85,8 +85,9 @@ bool pan_left(MapView& v);
 bool pan_right(MapView& v);
 
 // The dialogue: page 0 shown and cleared, the map at step 4, then the keys until F1. F6 turns
-// the instrument panel off and on; `panel_on` follows it and `draw_panel` draws the panel.
+// the instrument panel off and on; `panel_on` follows it, and `panel_shown(on)` draws the
+// panel or takes away what it keeps outside display memory (its texts).
 void run_contour_map(pc::Machine& m, DrawState& ds, const MapHeight& height, bool& panel_on,
-                     const std::function<void()>& draw_panel);
+                     const std::function<void(bool on)>& panel_shown);
 
 }  // namespace skyrun

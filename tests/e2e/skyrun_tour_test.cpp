@@ -94,6 +94,12 @@ snap contour-map
 key +
 wait 1
 snap contour-zoom
+key F6
+wait 1
+snap contour-full
+key F6
+wait 1
+snap contour-panel
 key Right
 key F1
 until "   Contour map     " 20
@@ -138,6 +144,13 @@ key Space
   EXPECT_GT(map.red, 2000);
   EXPECT_GT(map.cyan, 2000);
   EXPECT_GT(zoom.red, 1000);
+  // F6: the map takes the panel's rows, then the panel comes back.
+  Counts under_panel = view_colours(r, "contour-full", 380, 479);
+  EXPECT_GT(under_panel.red, 100);
+  EXPECT_GT(under_panel.cyan, 100);
+  EXPECT_EQ(r.read("contour-full.txt").find("Compass"), std::string::npos);
+  EXPECT_NE(r.read("contour-panel.txt").find("Compass"), std::string::npos);
+  EXPECT_NE(r.read("contour-panel.txt").find(" Large Contour Map "), std::string::npos);
 }
 
 TEST(SkyrunTour, AFreeFlightIsRecordedAndReplayed) {

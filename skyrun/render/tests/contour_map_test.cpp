@@ -256,10 +256,10 @@ TEST(ContourMap, DialogueZoomsPansAndEndsOnF1) {
   for (const char* key : {"+", "Left", "-", "Up", "F6", "F6", "x", "F1"})
     kb.push(*pc::key_from_name(key));
   bool panel_on = true;
-  int panel_draws = 0;
-  run_contour_map(s.m, s.ds, plateau, panel_on, [&] { ++panel_draws; });
+  std::vector<bool> panel_calls;
+  run_contour_map(s.m, s.ds, plateau, panel_on, [&](bool on) { panel_calls.push_back(on); });
   EXPECT_TRUE(panel_on);
-  EXPECT_EQ(panel_draws, 1);
+  EXPECT_EQ(panel_calls, (std::vector<bool>{false, true}));
   EXPECT_FALSE(kb.key_waiting());
   // After zoom in, pan left and zoom out the map stands 16 + 640 samples further west of the
   // start, then one pan north: compare with the map drawn for that view.
