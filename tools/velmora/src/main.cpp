@@ -7,22 +7,36 @@
 #include "gallery.h"
 #include "logger.h"
 #include "options.h"
+#include "platform/program_info.h"
 #include "server.h"
 #include "world.h"
 
 namespace {
 
-std::filesystem::path program_path(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self;
-  return std::filesystem::absolute(argv0, ec);
+pc::ProgramInfo velmora_info() {
+  pc::ProgramInfo info;
+  info.name = "velmora";
+  info.summary = "the demo online service that the korvel terminal dials";
+  info.usage = velmora::usage();
+  info.about =
+      "Plays the Velmora service over TCP: a welcome screen, the main menu and nine areas,\n"
+      "talk lines shared by everyone connected (with simulated members), PXL pictures with\n"
+      "music. SIGINT or SIGTERM closes it cleanly. The log goes to standard error.\n";
+  info.files =
+      "  The picture gallery is read from DATA/pictures/*.PXL. Without --data, DATA is\n"
+      "  velmora-data beside the program (the build tree), else share/velmora of the prefix\n"
+      "  it is installed in (/usr/share/velmora from the package). The system service\n"
+      "  (velmora.service) keeps its data in /var/lib/velmora.\n";
+  info.platform = false;
+  return info;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  const pc::ProgramInfo info = velmora_info();
+  if (auto answered = pc::answer_help_or_version(argc, argv, info)) return *answered;
   std::string error;
   auto options = parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
@@ -30,12 +44,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::cout << usage();
+    std::cout << pc::help_text(info);
     return 0;
   }
 
   Logger log(&std::cerr);
-  auto data = find_data_dir(options->data_dir, program_path(argv[0]));
+  std::filesystem::path data = options->data_dir;
+  if (data.empty()) {
+    auto found = pc::find_data_dir("velmora", "velmora-data", pc::program_dir(), "pictures");
+    if (found.dir) {
+      data = *found.dir;
+    } else {
+      log.log(0, pc::data_dir_missing("pictures", found));
+      data = found.tried.front();
+    }
+  }
   std::vector<std::string> problems;
   Gallery gallery = Gallery::load(data / "pictures", problems);
   for (const auto& p : problems) log.log(0, "picture skipped: " + p);
