@@ -28,14 +28,22 @@ using namespace skyrun;
 
 int view_dir_of_key(int key) {
   switch (key) {
-    case 9: return 180;
-    case 6: return 360;
-    case 3: return 540;
-    case 2: return 720;
-    case 1: return 900;
-    case 4: return 1080;
-    case 7: return 1260;
-    default: return 0;
+    case 9:
+      return 180;
+    case 6:
+      return 360;
+    case 3:
+      return 540;
+    case 2:
+      return 720;
+    case 1:
+      return 900;
+    case 4:
+      return 1080;
+    case 7:
+      return 1260;
+    default:
+      return 0;
   }
 }
 
@@ -151,10 +159,12 @@ int main(int argc, char** argv) {
 
   ViewState view;
   view.pos_x = x, view.pos_y = y;
-  view.quarter_x = static_cast<int16_t>((x + 2) / 4), view.quarter_y = static_cast<int16_t>((y + 2) / 4);
+  view.quarter_x = static_cast<int16_t>((x + 2) / 4),
+  view.quarter_y = static_cast<int16_t>((y + 2) / 4);
   view.alt = alt_given ? alt : ground_height(cache, x, y) + above;
   view.heading = static_cast<int16_t>(heading), view.pitch = static_cast<int16_t>(pitch);
-  view.bank = static_cast<int16_t>(bank), view.view_dir = static_cast<int16_t>(view_dir_of_key(key));
+  view.bank = static_cast<int16_t>(bank),
+  view.view_dir = static_cast<int16_t>(view_dir_of_key(key));
 
   FrameRequest request;
   request.paused = paused;

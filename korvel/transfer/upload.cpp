@@ -24,6 +24,9 @@ struct PortLine : XmodemLine {
   void send(std::string_view bytes) override { send_to_port(t, bytes); }
   int read_byte() override {
     if (t.serial.count() <= 0) {
+      // The keyboard is not read during a transfer, so the line is serviced here: the
+      // receive interrupt runs at service points only.
+      t.m.service();
       t.m.poll_idle();
       return -1;
     }

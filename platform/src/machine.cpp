@@ -62,7 +62,26 @@ Machine::Machine(Config cfg) : cfg_(std::move(cfg)) {
   }
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  // Devices go in the reverse order of their making, each while everything made before it
+  // (and the machine's own lists: watched descriptors, exit routines) is still whole, so a
+  // device may hand back what it holds as it goes.
+  script_.reset();
+  backend_.reset();
+  process_.reset();
+  files_.reset();
+  serial_.reset();
+  mouse_.reset();
+  sound_.reset();
+  graphics_.reset();
+  text_.reset();
+  keyboard_.reset();
+  video_.reset();
+  capture_.reset();
+  clock_.reset();
+  bus_.reset();
+  fonts_.reset();
+}
 
 void Machine::service() {
   if (in_service_) return;

@@ -28,8 +28,11 @@ SerialHw::SerialHw(Machine& m, const std::array<std::string, 4>& backends) : m_(
   }
 }
 
-// The machine's list of watched descriptors goes with the machine: nothing to hand back.
-SerialHw::~SerialHw() = default;
+SerialHw::~SerialHw() {
+  // The machine outlives its devices (it destroys them first), so its list is still there.
+  for (int fd : watched_)
+    if (fd >= 0) m_.unwatch_fd(fd);
+}
 
 void SerialHw::irq_changed() {
   // Ports sharing an IRQ drive one line: it is raised while any of them asks.

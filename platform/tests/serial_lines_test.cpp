@@ -201,6 +201,60 @@ TEST(SerialLines, TcpConnectsAtStartWithCarrierWhileConnected) {
   EXPECT_EQ(heard, "back");
 }
 
+// A far end that greets as soon as it accepts: the greeting waits while RTS is low, and the
+// port's open (RTS up, then LSR and RBR read to clear them) must not eat its first byte.
+TEST(SerialLines, GreetingHeldBeforeTheOpenArrivesWhole) {
+  for (bool pacing : {true, false}) {
+    SCOPED_TRACE(pacing);
+    Peer peer([](int fd) {
+      write_all(fd, "Hello");
+      wait_closed(fd);
+    });
+    auto m = machine({"tcp:" + peer.addr(), "none", "none", "none"}, pacing);
+    serial_test::run_for(*m, 0.3);  // connected, the greeting held by the low RTS
+    Port p(*m);
+    p.open(9600);
+    ASSERT_TRUE(p.expect("Hello")) << p.received();
+    EXPECT_EQ(p.received(), "Hello");
+  }
+}
+
+// A program that wrote its output and ended: what it wrote is still delivered whole after
+// the terminal has sent it something it can no longer take.
+TEST(SerialLines, ExecOutputOutlivesTheProgramAndWhatIsSentToIt) {
+  std::string want;
+  for (int i = 1; i <= 20000; ++i) want += std::to_string(i) + "\n";
+  auto m = machine({"exec:seq 1 20000", "none", "none", "none"});
+  Port p(*m);
+  p.open(115200, 0x09);  // RTS low: the output waits on the line
+  serial_test::run_for(*m, 0.5);
+  p.send("x");
+  serial_test::run_for(*m, 0.1);
+  p.set_mcr(0x0B);
+  ASSERT_TRUE(p.expect("\n20000\n", 30));
+  EXPECT_TRUE(p.received() == want) << p.received().size() << " bytes of " << want.size();
+}
+
+// The machine goes while its lines' descriptors are watched by idle waits: the serial
+// hardware hands them back as it is destroyed, and the machine is still whole then.
+TEST(SerialLines, MachineEndsWhileItsLinesAreWatched) {
+  Peer peer([](int fd) { wait_closed(fd); });
+  int port;
+  {
+    Peer probe([](int) {});
+    port = probe.port();
+  }
+  auto m =
+      machine({"tcp:" + peer.addr(), "listen:" + std::to_string(port), "exec:sleep 5", "none"});
+  {
+    Port p(*m);
+    p.open(9600);
+    ASSERT_TRUE(run_until(*m, [&] { return p.carrier(); }));
+    serial_test::run_for(*m, 0.05);
+  }
+  m.reset();
+}
+
 TEST(SerialLines, ListenTakesOneCallerAtATime) {
   int port;
   {

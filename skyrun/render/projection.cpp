@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "projection_steps.h"
 #include "rounding.h"
 
 namespace skyrun {
@@ -16,15 +17,6 @@ std::array<int16_t, 900> make_sine_table() {
   }
   t[540] = -32768;
   return t;
-}
-
-// A Q15 product: (a x b) shifted right by 15.
-inline int32_t q15(int32_t a, int32_t b) {
-  return static_cast<int32_t>((int64_t{a} * b) >> 15);
-}
-
-inline int16_t clamp16(int32_t v) {
-  return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -45,45 +37,9 @@ void set_view_angles(ProjectionSetup& s, const ViewAngles& a, bool ega) {
   s.ega = ega;
 }
 
-ProjectedPoint project_sample(const ProjectionSetup& s, int16_t dx16, int16_t dy16, int16_t dz16,
+ProjectedPoint project_sample(const ProjectionSetup& s, int16_t dx, int16_t dy, int16_t dz,
                               bool far) {
-  // Worked in 32 bits: a near sample high above the ground would overflow 16 bits at four times
-  // the scale, and the rotated sums can exceed 16 bits at the far corners of the walk.
-  int32_t dx = dx16 * 4, dy = dy16 * 4, dz = far ? dz16 : dz16 * 4;
-  int32_t x = q15(dy, s.cos_h) - q15(dx, s.sin_h);
-  int32_t d = q15(dy, s.sin_h) + q15(dx, s.cos_h);
-  int32_t v = q15(d, s.cos_p) - q15(dz, s.sin_p);
-  int32_t up = q15(d, s.sin_p) + q15(dz, s.cos_p);
-  if (s.angles.bank != 0) {
-    int32_t xb = q15(x, s.cos_b) - q15(up, s.sin_b);
-    up = q15(up, s.cos_b) + q15(x, s.sin_b);
-    x = xb;
-  }
-
-  int32_t column, row;
-  bool behind = v <= 0;
-  bool divide = v > kFocalLength;
-  if (!divide && v > 0) {
-    // Close to the viewer the quotient must stay within 16 bits.
-    int32_t limit = v >> 2;
-    int32_t hx = (kFocalLength * x) >> 16, hv = (kFocalLength * up) >> 16;
-    divide = hx > -limit && hx < limit && hv > -limit && hv < limit;
-  }
-  if (divide) {
-    column = kCentreColumn - (kFocalLength * x) / v;
-    row = kCentreRow - (kFocalLength * up) / v;
-  } else {
-    if (v < 0) v = 0;
-    while (x >= -500 && x <= 500 && up >= -500 && up <= 500 && (x != 0 || up != 0)) {
-      x *= 4;
-      up *= 4;
-    }
-    column = kCentreColumn - x;
-    row = kCentreRow - up;
-  }
-  if (s.ega && row <= 10922) row = (3 * row) >> 2;
-  int32_t depth = std::min<int32_t>(v >> (far ? 4 : 6), kMaxDepthIndex);
-  return ProjectedPoint{clamp16(column), clamp16(row), static_cast<int16_t>(depth), behind};
+  return detail::project_steps(s, dx, dy, dz, far);
 }
 
 }  // namespace skyrun

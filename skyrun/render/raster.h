@@ -29,11 +29,11 @@ struct ScreenXY {
 };
 
 struct DrawState {
-  bool vga = true;           // 640x480; false: the 640x350 EGA screen
-  int page = 0;              // the page being drawn
-  uint8_t draw_planes = 3;   // 3 (page 0) or 12 (page 1)
-  uint8_t colour_a = 1;      // 1 or 4
-  uint8_t colour_b = 2;      // 2 or 8
+  bool vga = true;            // 640x480; false: the 640x350 EGA screen
+  int page = 0;               // the page being drawn
+  uint8_t draw_planes = 3;    // 3 (page 0) or 12 (page 1)
+  uint8_t colour_a = 1;       // 1 or 4
+  uint8_t colour_b = 2;       // 2 or 8
   int16_t view_bottom = 379;  // last row of the 3-D view
   uint16_t view_bytes = 380 * kBytesPerRow;
   // Per column, the byte offset y x 80 + x / 8 of the highest pixel drawn so far in that column.
@@ -41,8 +41,8 @@ struct DrawState {
   bool stereo_on = true;  // false: both images coincide and every line is black
 };
 
-int screen_rows(const DrawState& ds);   // 480 or 350
-int panel_top(const DrawState& ds);     // 380 or 264: the first row of the instrument panel
+int screen_rows(const DrawState& ds);  // 480 or 350
+int panel_top(const DrawState& ds);    // 380 or 264: the first row of the instrument panel
 int16_t view_bottom_for(bool vga, bool panel_shown);
 
 // Sets the mode (12h VGA, 10h EGA) and loads the full palette: entry i gets the colour of

@@ -35,9 +35,12 @@ void fill_horizon(std::array<uint16_t, kScreenWidth>& horizon, int32_t x1, int32
   for (int32_t x = x1; x <= x2; ++x) horizon[x] = 0;
 }
 
-// Clips the edge to the view and decides whether it can show at all. On true, a and b are on
-// the screen, a left of (or above) b.
-bool clip_edge(const DrawState& ds, std::array<uint16_t, kScreenWidth>& horizon, ScreenXY p,
+bool hidden(const std::array<uint16_t, kScreenWidth>& horizon, ScreenXY p, ScreenXY q) {
+  return pixel_offset(p.x, p.y) > horizon[p.x] && pixel_offset(q.x, q.y) > horizon[q.x];
+}
+
+// The clipping of an edge with an end off the view.
+bool clip_slow(const DrawState& ds, std::array<uint16_t, kScreenWidth>& horizon, ScreenXY p,
                ScreenXY q, ScreenXY& a, ScreenXY& b) {
   int32_t bottom = ds.view_bottom;
   if (p.y > bottom && q.y > bottom) return false;
@@ -65,9 +68,22 @@ bool clip_edge(const DrawState& ds, std::array<uint16_t, kScreenWidth>& horizon,
   if (q.x > kLastColumn) q = at_column(q, p, kLastColumn);
 
   // Hidden when both ends lie below their columns' horizons, whatever the middle does.
-  if (pixel_offset(p.x, p.y) > horizon[p.x] && pixel_offset(q.x, q.y) > horizon[q.x]) {
-    return false;
+  if (hidden(horizon, p, q)) return false;
+  a = p;
+  b = q;
+  return true;
+}
+
+// Clips the edge to the view and decides whether it can show at all. On true, a and b are on
+// the screen, a left of b. Most edges of a frame lie on the screen and behind the horizon:
+// they are rejected here at once.
+inline bool clip_edge(const DrawState& ds, std::array<uint16_t, kScreenWidth>& horizon, ScreenXY p,
+                      ScreenXY q, ScreenXY& a, ScreenXY& b) {
+  if (!detail::on_view(ds, p.x, p.y) || !detail::on_view(ds, q.x, q.y)) {
+    return clip_slow(ds, horizon, p, q, a, b);
   }
+  if (hidden(horizon, p, q)) return false;
+  if (p.x > q.x) std::swap(p, q);
   a = p;
   b = q;
   return true;
@@ -79,8 +95,7 @@ std::array<uint16_t, kScreenWidth>& horizon_of(DrawState& ds, Image image) {
 
 }  // namespace
 
-void edge_line(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2,
-               uint8_t colour) {
+void edge_line(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2, uint8_t colour) {
   auto& horizon = horizon_of(ds, image);
   ScreenXY a, b;
   if (!clip_edge(ds, horizon, p1, p2, a, b)) return;
@@ -107,8 +122,7 @@ void edge_line(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p
   commit();
 }
 
-void edge_fill(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2,
-               uint8_t colour) {
+void edge_fill(pc::Vga& vga, DrawState& ds, Image image, ScreenXY p1, ScreenXY p2, uint8_t colour) {
   auto& horizon = horizon_of(ds, image);
   ScreenXY a, b;
   if (!clip_edge(ds, horizon, p1, p2, a, b)) return;

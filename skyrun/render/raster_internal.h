@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/vga.h"
+#include "raster.h"
 
 namespace skyrun::detail {
 
@@ -87,6 +88,20 @@ inline uint16_t pixel_offset(int x, int y) {
 }
 inline uint8_t pixel_bit(int x) {
   return static_cast<uint8_t>(0x80 >> (x & 7));
+}
+
+// Both ends on the view and below the horizon: the edge is hidden and changes nothing. Most
+// edges of a frame end here, so this test is inline wherever edges are handed on.
+inline bool on_view(const DrawState& ds, int32_t x, int32_t y) {
+  return static_cast<uint32_t>(x) < uint32_t{kScreenWidth} &&
+         static_cast<uint32_t>(y) <= static_cast<uint32_t>(ds.view_bottom);
+}
+inline bool hidden_on_view(const DrawState& ds, const std::array<uint16_t, kScreenWidth>& horizon,
+                           int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // Evaluated without branches: whether an edge is hidden does not follow a pattern.
+  bool on1 = on_view(ds, x1, y1), on2 = on_view(ds, x2, y2);
+  uint16_t h1 = horizon[on1 ? x1 : 0], h2 = horizon[on2 ? x2 : 0];
+  return on1 & on2 & (pixel_offset(x1, y1) > h1) & (pixel_offset(x2, y2) > h2);
 }
 
 }  // namespace skyrun::detail

@@ -23,7 +23,7 @@ struct StereoView {
 
 // Draws each mesh edge once in image A (its A columns, colour_a) and once in image B, each
 // behind its own horizon; shadowed edges in colour 0. Fill mode uses edge_fill.
-class MeshDrawer : public ViewSink {
+class MeshDrawer final : public ViewSink {
  public:
   MeshDrawer(pc::Vga& vga, DrawState& ds, bool fill) : vga_(vga), ds_(ds), fill_(fill) {}
   void edge(const ScreenPoint& p, const ScreenPoint& q, bool shadow) override;
@@ -35,18 +35,18 @@ class MeshDrawer : public ViewSink {
 };
 
 struct FrameRequest {
-  bool paused = false;       // the full-detail frame of a pause
-  bool shadows = false;      // shadows on (paused frames only)
-  bool fill = false;         // fill mode (paused frames with shadows off only)
-  bool panel_shown = true;   // the view ends above the instrument panel
-  bool show_early = false;   // paused: show the page once the walk passes the flying far limit
+  bool paused = false;      // the full-detail frame of a pause
+  bool shadows = false;     // shadows on (paused frames only)
+  bool fill = false;        // fill mode (paused frames with shadows off only)
+  bool panel_shown = true;  // the view ends above the instrument panel
+  bool show_early = false;  // paused: show the page once the walk passes the flying far limit
   std::function<void(WalkLimits& limits, int16_t row)> poll_keys;
 };
 
 // Copies the view angles, swaps the page, begins it, loads the see-through palette in a paused
 // frame and walks the view into the page. The page drawn is `sv.draw.page`; show it with
 // show_page when the frame is complete.
-WalkStats draw_stereo_view(pc::Vga& vga, TerrainCache& cache, StereoView& sv,
-                           const ViewState& view, const FrameRequest& request);
+WalkStats draw_stereo_view(pc::Vga& vga, TerrainCache& cache, StereoView& sv, const ViewState& view,
+                           const FrameRequest& request);
 
 }  // namespace skyrun

@@ -1,5 +1,6 @@
-#include "rounding.h"
 #include "view_state.h"
+
+#include "rounding.h"
 
 namespace skyrun {
 namespace {

@@ -17,7 +17,7 @@ struct ViewState {
   int16_t heading = 0;                   // 0 looks east (+A), 360 north
   int16_t pitch = 0;                     // 0..180 nose down, 1320..1439 nose up
   int16_t bank = 0;                      // 0..180 one way, 1260..1439 the other
-  int16_t view_dir = 0;                  // 0, 180, ..., 1260: the view offset of keys 8 9 6 3 2 1 4 7
+  int16_t view_dir = 0;  // 0, 180, ..., 1260: the view offset of keys 8 9 6 3 2 1 4 7
 };
 
 // The heading, pitch and bank the view is projected with.

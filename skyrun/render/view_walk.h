@@ -34,7 +34,9 @@ class ViewSink {
   virtual ~ViewSink() = default;
   // One mesh edge between two samples; `shadow`: drawn in colour 0 (paused frames, shadows on).
   virtual void edge(const ScreenPoint& p, const ScreenPoint& q, bool shadow) = 0;
-  // Every sample projected, with the grid position and its row buffer index.
+  // Every sample projected, with the grid position and its row buffer index; called only when
+  // wants_samples() says so.
+  virtual bool wants_samples() const { return false; }
   virtual void sample(int16_t /*a*/, int16_t /*b*/, int16_t /*index*/, const ScreenPoint&) {}
 };
 
@@ -44,10 +46,10 @@ struct WalkLimits {
 };
 
 struct ViewFrame {
-  bool paused = false;     // full-detail frame: the paused doubling rows
-  bool shadows = false;    // shadowed samples draw their edges in colour 0
-  bool stereo_on = true;   // false: no parallax, both images coincide
-  WalkLimits limits;       // usually 1296/1800 when paused, else lod.far_axis/far_diag
+  bool paused = false;    // full-detail frame: the paused doubling rows
+  bool shadows = false;   // shadowed samples draw their edges in colour 0
+  bool stereo_on = true;  // false: no parallax, both images coincide
+  WalkLimits limits;      // usually 1296/1800 when paused, else lod.far_axis/far_diag
   // Called after every fourth row with the row just walked (the flight's keyboard handler).
   std::function<void(WalkLimits& limits, int16_t row)> poll_keys;
   // In a paused frame, called once when the walk passes the flying far limit of its sector

@@ -29,6 +29,7 @@ class ScriptRunner;
 class Machine {
  public:
   explicit Machine(Config cfg);
+  // Destroys the devices in the reverse order of their making, the machine still whole.
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;

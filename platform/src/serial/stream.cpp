@@ -95,6 +95,7 @@ Stream& Stream::operator=(Stream&& o) noexcept {
   fd_ = o.fd_;
   state_ = o.state_;
   peer_closed_ = o.peer_closed_;
+  send_closed_ = o.send_closed_;
   error_ = o.error_;
   socket_ = o.socket_;
   in_ = std::move(o.in_);
@@ -175,9 +176,10 @@ void Stream::pump(size_t want) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // The far end is gone: nothing more can be sent.
+    // The far end takes nothing more: what it sent before may still wait to be read (a
+    // program that wrote its output and ended), so reading goes on until its end.
     out_.clear();
-    peer_closed_ = true;
+    send_closed_ = true;
     break;
   }
   if (in_pos_ > 0 && in_pos_ == in_.size()) {
@@ -213,7 +215,7 @@ size_t Stream::read(uint8_t* out, size_t max) {
 }
 
 void Stream::write(const uint8_t* data, size_t n) {
-  if (state_ == State::kFailed || state_ == State::kClosed || peer_closed_) return;
+  if (state_ == State::kFailed || state_ == State::kClosed || peer_closed_ || send_closed_) return;
   out_.insert(out_.end(), data, data + n);
 }
 
@@ -222,6 +224,7 @@ void Stream::close() {
   fd_ = -1;
   state_ = State::kClosed;
   peer_closed_ = false;
+  send_closed_ = false;
   in_.clear();
   in_pos_ = 0;
   out_.clear();

@@ -36,7 +36,8 @@ class Stream {
   void write(const uint8_t* data, size_t n);
   void write(uint8_t b) { write(&b, 1); }
   size_t unsent() const { return out_.size(); }
-  // The far end closed (or the connection broke); buffered input may still be read.
+  // The far end closed (or the connection broke): its input has ended, though what was
+  // buffered may still be read. A far end that only stopped taking output is not closed.
   bool peer_closed() const { return peer_closed_; }
   State state() const { return state_; }
   int error() const { return error_; }  // errno of a failed connect
@@ -48,6 +49,7 @@ class Stream {
   int fd_ = -1;
   State state_ = State::kClosed;
   bool peer_closed_ = false;
+  bool send_closed_ = false;  // sending failed: further output is dropped
   bool socket_ = false;
   int error_ = 0;
   std::vector<uint8_t> in_;

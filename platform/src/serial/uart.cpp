@@ -36,8 +36,12 @@ uint32_t Uart::speed() const {
   return kClock / (divisor_ ? divisor_ : 65536u);
 }
 
+double Uart::character_time() const {
+  return 10.0 * (divisor_ ? divisor_ : 65536u) / double(kClock);
+}
+
 double Uart::byte_time() const {
-  return pacing_ ? 10.0 * (divisor_ ? divisor_ : 65536u) / double(kClock) : 0.0;
+  return pacing_ ? character_time() : 0.0;
 }
 
 uint8_t Uart::interrupt_id() const {
@@ -120,26 +124,36 @@ uint8_t Uart::take_received() {
   return rbr_;
 }
 
+bool Uart::receive_queued() const {
+  return (mcr_ & kMcrLoop) ? !loop_.empty() : line_->available() > 0;
+}
+
+double Uart::run_start(double t) const {
+  // A far end holding its data for a low RTS starts sending when RTS rises: its first byte
+  // completes one character time later, like any other, and never at the moment of the
+  // rise (a driver clears the receiver right after raising RTS when it opens the port).
+  return rx_held_ ? t + character_time() : t;
+}
+
 void Uart::receive_due(double t) {
   bool loop = mcr_ & kMcrLoop;
   bool gate = receive_gate_open();
+  if (!gate && receive_queued()) rx_held_ = true;
   for (int burst = 0;;) {
-    bool have = gate && (loop ? !loop_.empty() : line_->available() > 0);
+    bool have = gate && receive_queued();
     if (!have) {
       rx_restart_ = true;
       return;
     }
     if (rx_restart_) {
       // The source was dry or held: this byte starts a new run when it is seen.
-      next_due_ = std::max(next_due_, t);
+      next_due_ = std::max(next_due_, run_start(t));
       rx_restart_ = false;
+      rx_held_ = false;
     }
     if (loop) next_due_ = std::max(next_due_, loop_.front().arrival);
-    if (pacing_) {
-      if (next_due_ > t) return;
-    } else if ((lsr_ & kLsrDr) || ++burst > kMaxBurst) {
-      return;
-    }
+    if (next_due_ > t) return;
+    if (!pacing_ && ((lsr_ & kLsrDr) || ++burst > kMaxBurst)) return;
     uint8_t b = 0;
     if (loop) {
       b = loop_.front().value;
@@ -177,16 +191,14 @@ void Uart::advance(double seconds) {
 void Uart::wait_for_receiver() {
   // The program polls the line status for received data and finds none again.
   if (delivering_) return;
-  bool loop = mcr_ & kMcrLoop;
-  bool queued = receive_gate_open() && (loop ? !loop_.empty() : line_->available() > 0);
-  if (!queued) {
+  if (!receive_gate_open() || !receive_queued()) {
     m_.poll_idle();
     return;
   }
-  if (!pacing_) return;  // the next service point hands it over
   double t = now();
-  double due = rx_restart_ ? t : next_due_;
-  if (loop) due = std::max(due, loop_.front().arrival);
+  double due = rx_restart_ ? run_start(t) : next_due_;
+  if (mcr_ & kMcrLoop) due = std::max(due, loop_.front().arrival);
+  if (due <= t) return;  // the next service point hands it over
   advance(std::min(due - t, 0.001));
 }
 

@@ -43,6 +43,10 @@ class Uart {
   void advance(double seconds);
   uint8_t take_received();
   void store_received(uint8_t b);
+  bool receive_queued() const;
+  double run_start(double t) const;
+  // One character (10 bit times) at the divisor's speed; byte_time() is 0 with pacing off.
+  double character_time() const;
   double byte_time() const;
   double now() const;
   void wait_for_receiver();
@@ -63,9 +67,11 @@ class Uart {
   bool out_dtr_ = false, out_rts_ = false;  // what the line last saw
 
   // Receiving: when the next byte can complete; whether the source ran dry (or was held),
-  // so that the next byte starts a new run at the time it is seen.
+  // so that the next byte starts a new run at the time it is seen; whether bytes waited
+  // while RTS held them back.
   double next_due_ = 0;
   bool rx_restart_ = true;
+  bool rx_held_ = false;
   struct LoopByte {
     uint8_t value;
     double arrival;  // when its last bit reaches the receiver

@@ -1,7 +1,7 @@
 // The parallax table: depth index to the offsets of the two images.
-#include <gtest/gtest.h>
-
 #include "parallax.h"
+
+#include <gtest/gtest.h>
 
 namespace skyrun {
 namespace {

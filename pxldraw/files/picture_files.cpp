@@ -1,0 +1,237 @@
+#include "pxldraw/files/picture_files.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "pxldraw/editor/messages.h"
+#include "pxldraw/editor/picture.h"
+#include "pxldraw/editor/screen.h"
+#include "pxldraw/files/pxl_text.h"
+#include "pxldraw/files/raw_format.h"
+
+namespace pxldraw {
+
+namespace {
+
+constexpr int kWhite = 15;
+
+std::string extension(FileFormat f) {
+  return f == FileFormat::kKorvel ? "PXL" : "PXR";
+}
+
+void draw_format_boxes(Editor& e, FileFormat f) {
+  PointerHidden hidden(e);
+  pc::Draw& d = e.draw();
+  for (int t : {271, 301}) {
+    d.bar(261, t, 279, t + 18, 0);
+    bool selected = (t == 271) == (f == FileFormat::kKorvel);
+    if (selected) {
+      d.line(261, t, 279, t + 18, kWhite);
+      d.line(279, t, 261, t + 18, kWhite);
+    }
+  }
+  d.bar(251, 252, 409, 268, 8);
+  d.set_text_style(pc::TextFont::kBitmap8, 1);
+  d.set_text_justify(pc::HJustify::kCentre, pc::VJustify::kCentre);
+  d.text(330, 260, "(extension = ." + extension(f) + ")", kWhite);
+}
+
+void corrupt_alert(Editor& e, int line) {
+  show_alert(e,
+             "WARNING : File is corrupt (line = " + std::to_string(line) + ")!  Press any key...");
+  e.buffer.clear();
+  e.saved = true;
+  PointerHidden hidden(e);
+  e.draw().bar(0, 0, 639, kAreaBottom, 0);
+}
+
+// The temporary file beside `target` that a new or overwritten file is written to first.
+std::string temporary_name(const std::string& name) {
+  return name + ".$$$";
+}
+
+// Writes the whole of `bytes` under a temporary name and renames it over `target`. The
+// target is untouched when anything fails.
+void write_replacing(pc::Files& files, const std::string& name, const std::string& target,
+                     std::span<const uint8_t> bytes) {
+  const std::string tmp = temporary_name(name);
+  try {
+    files.write_all(tmp, bytes);
+    std::error_code ec;
+    std::filesystem::rename(files.host_path(tmp), files.host_path(target), ec);
+    if (ec) throw pc::RuntimeError(pc::kPathFileAccessError, ec.message());
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(files.host_path(tmp), ignored);
+    throw;
+  }
+}
+
+std::span<const uint8_t> as_bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+std::string FileChoice::file_name() const {
+  return name + "." + extension(format);
+}
+
+std::optional<FileChoice> file_dialog(Editor& e, const std::string& title,
+                                      const std::string& label) {
+  pc::Draw& d = e.draw();
+  set_pointer_shape(e, true);
+  {
+    PointerHidden hidden(e);
+    d.bar(250, 180, 410, 340, 0);
+    d.rectangle(250, 180, 410, 340, kWhite);
+    d.rectangle(260, 230, 400, 250, kWhite);
+    d.rectangle(260, 270, 280, 290, kWhite);
+    d.rectangle(260, 300, 280, 320, kWhite);
+    d.flood_fill(251, 181, 8, kWhite);
+    d.line(250, 200, 410, 200, kWhite);
+    d.set_text_style(pc::TextFont::kBitmap8, 1);
+    d.set_text_justify(pc::HJustify::kCentre, pc::VJustify::kCentre);
+    d.text(330, 190, title, kWhite);
+    d.text(330, 220, label, kWhite);
+    d.text(330, 330, "Press ESC to abort", kWhite);
+    d.set_text_justify(pc::HJustify::kLeft, pc::VJustify::kCentre);
+    d.text(290, 280, "Korvel format", kWhite);
+    d.text(290, 310, "Raw format", kWhite);
+    d.set_text_justify(pc::HJustify::kCentre, pc::VJustify::kCentre);
+  }
+  FileChoice choice;
+  auto watch_mouse = [&] {
+    PressRecord pr = e.mouse.button_press_information(e.mouse_state, kLeftButton);
+    if (pr.count == 0) return;
+    if (pr.x >= 261 && pr.x <= 279) {
+      if (pr.y >= 271 && pr.y <= 289) choice.format = FileFormat::kKorvel;
+      if (pr.y >= 301 && pr.y <= 319) choice.format = FileFormat::kRaw;
+    }
+    draw_format_boxes(e, choice.format);
+  };
+  std::optional<std::string> name;
+  for (;;) {
+    choice.format = FileFormat::kKorvel;
+    draw_format_boxes(e, choice.format);
+    e.mouse.button_press_information(e.mouse_state, kLeftButton);
+    name = entry_field(e, 1, watch_mouse);
+    if (!name || !name->empty()) break;
+  }
+  PositionButtons p = e.mouse.position_and_buttons(e.mouse_state);
+  set_pointer_shape(e, p.y >= kMenuTop);
+  if (!name) return std::nullopt;
+  choice.name = *name;
+  return choice;
+}
+
+void save_picture(Editor& e) {
+  if (e.buffer.count() == 0) {
+    show_note(e, "Array buffer empty!");
+    return;
+  }
+  std::optional<FileChoice> choice = file_dialog(e, "Save picture", "File to save as");
+  if (!choice) {
+    redraw_picture(e);
+    return;
+  }
+  pc::Files& files = e.m.files();
+  const std::string target = choice->file_name();
+  bool append = false;
+  if (files.exists(target)) {
+    char answer =
+        choice->format == FileFormat::kKorvel
+            ? ask_letter(e, "File exists; (A)ppend or (O)verwrite?  [ESC] aborts.", "AO\x1b", true)
+            : ask_letter(e, "File exists; (O)verwrite? [ESC] aborts", "O\x1b", true);
+    if (answer == 27) {
+      redraw_picture(e);
+      return;
+    }
+    append = answer == 'A';
+  }
+  try {
+    if (choice->format == FileFormat::kRaw) {
+      std::vector<uint8_t> bytes = write_raw(e.buffer);
+      write_replacing(files, choice->name, target, bytes);
+    } else if (append) {
+      pc::TextWriter w = files.open_append(target);
+      w.write("\r\n");
+      w.write(write_pxl_text(e.buffer));
+      w.close();
+    } else {
+      write_replacing(files, choice->name, target, as_bytes(write_pxl_text(e.buffer)));
+    }
+  } catch (const pc::RuntimeError& err) {
+    show_alert(e, "ERROR : File " + target + " could not be written (" +
+                      pc::error_text(err.code()) + ")!  Press any key...");
+    redraw_picture(e);
+    return;
+  }
+  e.saved = true;
+  redraw_picture(e);
+}
+
+void load_picture(Editor& e) {
+  if (!e.picture_saved()) {
+    char c = ask_letter(e, "File is not saved.  (S)ave or (L)oad anyway", "SL");
+    if (c == 'S') {
+      save_picture(e);
+      if (!e.picture_saved()) return;
+    } else {
+      e.saved = true;
+    }
+  }
+  std::optional<FileChoice> choice = file_dialog(e, "Load picture", "File to load");
+  if (!choice) {
+    redraw_picture(e);
+    e.saved = false;
+    return;
+  }
+  pc::Files& files = e.m.files();
+  const std::string target = choice->file_name();
+  if (!files.exists(target)) {
+    show_alert(e, "ERROR : File " + target + " does not exist!  Press any key...");
+    redraw_picture(e);
+    return;
+  }
+  // The file is read whole into a buffer of its own, so a file that cannot be read leaves
+  // the picture as it was.
+  CommandBuffer loaded;
+  try {
+    if (choice->format == FileFormat::kRaw) {
+      std::vector<uint8_t> bytes = files.read_all(target);
+      RawResult r = read_raw(bytes, loaded);
+      if (r.what == RawResult::kCorrupt) return corrupt_alert(e, r.line);
+      if (r.what == RawResult::kTruncated) {
+        show_alert(e, "ERROR : File " + target + " ends before record " + std::to_string(r.line) +
+                          "!  Press any key...");
+        redraw_picture(e);
+        return;
+      }
+    } else {
+      std::vector<std::string> lines;
+      pc::TextReader in = files.open_input(target);
+      // One line more than the buffer holds is enough to know the file is too long.
+      int commands = 0;
+      while (!in.at_end() && commands <= CommandBuffer::kCapacity) {
+        lines.push_back(in.read_line());
+        if (read_pxl_line(lines.back()).what != PxlLine::kSkipped) ++commands;
+      }
+      in.close();
+      if (int line = read_pxl_text(lines, loaded)) return corrupt_alert(e, line);
+    }
+  } catch (const pc::RuntimeError& err) {
+    show_alert(e, "ERROR : File " + target + " could not be read (" + pc::error_text(err.code()) +
+                      ")!  Press any key...");
+    redraw_picture(e);
+    return;
+  }
+  e.buffer = loaded;
+  e.saved = true;
+  redraw_picture(e);
+}
+
+}  // namespace pxldraw

@@ -1,0 +1,77 @@
+// korvel on a tcp: line with far ends that do what services do: greet the moment they accept,
+// and pour text as fast as the line takes it. Nothing may be lost or stop on the way.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "korvel_e2e.h"
+
+namespace {
+
+std::vector<std::string> rows(const std::string& snapshot) {
+  std::vector<std::string> out;
+  std::istringstream in(snapshot);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Lines of ten bytes, each the eight-digit offset of its own first byte, CR LF.
+std::string numbered_lines(size_t total) {
+  std::string s;
+  s.reserve(total);
+  char line[16];
+  for (size_t off = 0; off < total; off += 10) {
+    std::snprintf(line, sizeof line, "%08zu\r\n", off);
+    s += line;
+  }
+  return s;
+}
+
+// The greeting waits on the line until the terminal opens its port, and arrives whole.
+TEST(KorvelLine, GreetingOnAcceptKeepsItsFirstCharacter) {
+  e2e::Peer peer;
+  peer.greet("Hello from the far end\r\n");
+  peer.start();
+  std::string dir = e2e::fresh_dir("korvel-line-greeting");
+  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "until \"far end\"\n"
+                       "snap greeted\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  EXPECT_EQ(rows(r.read("greeted.txt")).at(0).substr(0, 22), "Hello from the far end");
+}
+
+// Eight megabytes as fast as the line takes them (no pacing): the stream never stops, and
+// the last rows on the screen are the last lines sent, one after the other.
+TEST(KorvelLine, FloodWithoutPacingArrivesToTheLastLine) {
+  constexpr size_t kTotal = 8'000'000;
+  e2e::Peer peer;
+  peer.on("go", numbered_lines(kTotal));
+  peer.start();
+  std::string dir = e2e::fresh_dir("korvel-line-flood");
+  e2e::write_korvel_settings(dir, "COM2:115200,N,8,1,RB16384", "555-0124");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "type \"go\"\n"
+                       "until \"07999990\" 120\n"
+                       "snap end\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir,
+                                {{"PC_COM2", "tcp:" + peer.address()}, {"PC_PACING", "off"}}, 300);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::vector<std::string> screen = rows(r.read("end.txt"));
+  ASSERT_GE(screen.size(), 24u);
+  // Rows 1 to 23 hold the last 23 lines in order; the cursor waits on row 24.
+  for (int i = 0; i < 23; ++i) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%08zu", kTotal - 10 * size_t(23 - i));
+    EXPECT_EQ(screen[size_t(i)].substr(0, 8), want) << "row " << i + 1;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// korvel's Xmodem upload against a real receiver: lrzsz's rx (checksum) and rx -c (CRC) as
+// the far end through the exec: line, one receiver after another on the same port, for
+// files of 0, 1, 128, 300 and 256 x 128 + 1 bytes. Each received file must equal the sent
+// one up to the padding of its last block.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "korvel_e2e.h"
+
+namespace {
+
+const std::vector<size_t> kSizes = {0, 1, 128, 300, 256 * 128 + 1};
+
+std::string test_bytes(size_t n, unsigned seed) {
+  std::string s;
+  unsigned v = seed;
+  for (size_t i = 0; i < n; ++i) {
+    v = v * 1103515245u + 12345u;
+    s.push_back(char(v >> 16));
+  }
+  return s;
+}
+
+bool have_rx() {
+  return std::system("command -v rx >/dev/null 2>&1") == 0;
+}
+
+void upload_all(const std::string& name, const std::string& rx_options) {
+  std::string dir = e2e::fresh_dir(name);
+  std::filesystem::create_directories(dir + "/recv");
+  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages;
+  std::string receivers;
+  for (size_t i = 0; i < kSizes.size(); ++i) {
+    std::string file = "UP" + std::to_string(i) + ".BIN";
+    std::ofstream(dir + "/" + file, std::ios::binary) << test_bytes(kSizes[i], unsigned(i + 1));
+    script +=
+        "key Alt-U\n"
+        "until \"Name of file to upload (using Xmodem)?\"\n"
+        "type \"" +
+        file +
+        "\\r\"\n"
+        "until \"File sent successfully\" 60\n"
+        "until \"ALT Q - quit\" 20\n";
+    receivers += " got" + std::to_string(i);
+  }
+  script += e2e::kQuitKorvel;
+  // The modem initialisation that korvel sends on opening the port is drained first: the
+  // receivers start on a quiet line, as after a user typed the command at a far shell.
+  // They ask again every two seconds.
+  std::string line = "exec:cd " + dir + "/recv && timeout 1 cat >/dev/null; for f in" + receivers +
+                     "; do rx -q -t 20 " + rx_options + " $f 2>/dev/null; done; sleep 30";
+  e2e::Run r = e2e::run_program(
+      "korvel", script, dir, {{"PC_COM2", line}, {"PC_CLOCK", "real"}, {"PC_PACING", "off"}}, 240);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  for (size_t i = 0; i < kSizes.size(); ++i) {
+    std::string sent = test_bytes(kSizes[i], unsigned(i + 1));
+    std::string got = e2e::read_file(dir + "/recv/got" + std::to_string(i));
+    size_t padded = (kSizes[i] + 127) / 128 * 128;
+    EXPECT_EQ(got.size(), padded) << kSizes[i];
+    EXPECT_EQ(got.substr(0, sent.size()), sent) << kSizes[i];
+    EXPECT_EQ(got.substr(std::min(sent.size(), got.size())),
+              std::string(padded - sent.size(), '\x1a'))
+        << kSizes[i];
+  }
+}
+
+TEST(KorvelTransferXmodem, UploadsToRxWithChecksums) {
+  if (!have_rx()) GTEST_SKIP() << "lrzsz's rx is not installed";
+  upload_all("korvel-xmodem-rx", "");
+}
+
+TEST(KorvelTransferXmodem, UploadsToRxWithCrc) {
+  if (!have_rx()) GTEST_SKIP() << "lrzsz's rx is not installed";
+  upload_all("korvel-xmodem-rx-c", "-c");
+}
+
+}  // namespace
