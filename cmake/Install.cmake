@@ -97,5 +97,11 @@ if(TARGET keldor)
   # The terrain data set that the build made with keldor is skyrun's.
   install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/keldor-data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyrun)
 endif()
+# The voice companions korvel runs as the sound card's programs.
+foreach(voice vrec vplay voice)
+  if(TARGET ${voice})
+    suite_install_program(${voice} MAN packaging/man/${voice}.1)
+  endif()
+endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)
