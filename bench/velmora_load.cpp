@@ -153,7 +153,8 @@ class Member : public std::enable_shared_from_this<Member> {
       text_.clear();
       char name[16];
       std::snprintf(name, sizeof name, "load%03d", index_);
-      if (phase_ == 0) send(std::string(name) + "\r");
+      // Each member enrols as a new member (the service runs with test hashes).
+      if (phase_ == 0) send("NEW\r" + std::string(name) + "\rload-pw\rload-pw\r");
       if (phase_ == 1) send(std::string(10, '\x1b') + "T");
       if (phase_ == 2) send("1");
       if (++phase_ == 4) ++shared_.ready;
@@ -246,12 +247,17 @@ bool parse(int argc, char** argv, Settings& s) {
 pid_t start_service(const Settings& s, const std::string& log_path, int& port) {
   std::error_code ec;
   std::filesystem::remove(log_path, ec);
+  // A data folder of its own, so the load's members are enrolled there.
+  const std::string data = log_path + ".data";
+  std::filesystem::remove_all(data, ec);
+  std::filesystem::create_directories(data, ec);
   pid_t pid = ::fork();
   if (pid == 0) {
     if (!std::freopen(log_path.c_str(), "w", stderr)) ::_exit(126);
     std::string max = std::to_string(s.clients + 10);
     ::execl(s.velmora.c_str(), s.velmora.c_str(), "--port", "0", "--no-simulated",
-            "--max-connections", max.c_str(), nullptr);
+            "--max-connections", max.c_str(), "--unsigned-per-address", max.c_str(),
+            "--test-hashes", "--data", data.c_str(), nullptr);
     ::_exit(127);
   }
   auto deadline = Clock::now() + 5s;
@@ -394,6 +400,7 @@ int main(int argc, char** argv) {
   const bool ok = deliveries == expected && shared.cut_off == 0 && shared.lines_closed == 0;
   if (!log_path.empty()) {
     std::error_code ec;
+    std::filesystem::remove_all(log_path + ".data", ec);
     if (ok) {
       std::filesystem::remove(log_path, ec);
     } else {

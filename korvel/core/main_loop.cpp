@@ -2,6 +2,7 @@
 
 #include "korvel/core/character_processor.h"
 #include "korvel/core/key_dispatch.h"
+#include "korvel/core/receive_overflow.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/terminal.h"
 #include "platform/machine.h"
@@ -49,6 +50,7 @@ void main_loop_turn(Terminal& t) {
     dispatch_key(t, key);
   }
   receive_poll(t);
+  receive_overflow_watch(t);
   if (s.text_send_on && t.hooks.text_send_step) t.hooks.text_send_step(t);
   download_step(t);
   carrier_watch(t);

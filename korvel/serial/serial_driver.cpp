@@ -253,7 +253,10 @@ void SerialDriver::interrupt(int slot) {
 
 void SerialDriver::receive(PortBlock& p) {
   pc::Bus& bus = m_.bus();
-  for (int guard = 0; guard < kReceiveLoopLimit && (bus.in(p.lsr) & uart::kLsrDataReady); ++guard) {
+  for (int guard = 0; guard < kReceiveLoopLimit; ++guard) {
+    uint8_t lsr = bus.in(p.lsr);
+    if (lsr & uart::kLsrOverrun) p.overflow_flag = -1;  // the UART lost a byte: report it too
+    if (!(lsr & uart::kLsrDataReady)) break;
     uint8_t b = bus.in(p.rbr);
     if (p.handshake_mode == 2) {
       if (b == uart::kXoff) {
@@ -273,24 +276,30 @@ void SerialDriver::receive(PortBlock& p) {
       p.write_index = int16_t(p.write_index + 1 == p.buffer_size ? 0 : p.write_index + 1);
       ++p.count;
     }
-    if (p.handshake_mode != 0 && p.count > p.high_water) {
+    if (p.count > p.high_water) {
+      // Whatever the handshake, RTS asks the modem to hold its data (as one with RTS/CTS
+      // flow control does), so a terminal busy drawing or sounding never loses a byte at
+      // any speed; with XON/XOFF the far end is also told to stop.
       p.receive_throttled = -1;
-      if (p.handshake_mode == 2)
-        bus.out(p.thr, uart::kXoff);
-      else
-        bus.out(p.mcr, uint8_t(bus.in(p.mcr) & ~uart::kMcrRts));
+      if (p.handshake_mode == 2) bus.out(p.thr, uart::kXoff);
+      bus.out(p.mcr, uint8_t(bus.in(p.mcr) & ~uart::kMcrRts));
     }
   }
 }
 
 void SerialDriver::resume_check(PortBlock& p) {
-  if (p.handshake_mode == 0 || !p.receive_throttled || p.count > p.low_water) return;
+  if (!p.receive_throttled || p.count > p.low_water) return;
   pc::Bus& bus = m_.bus();
-  if (p.handshake_mode == 1)
-    bus.out(p.mcr, uint8_t(bus.in(p.mcr) | uart::kMcrRts));
-  else
-    bus.out(p.thr, uart::kXon);
+  bus.out(p.mcr, uint8_t(bus.in(p.mcr) | uart::kMcrRts));
+  if (p.handshake_mode == 2) bus.out(p.thr, uart::kXon);
   p.receive_throttled = 0;
+}
+
+int16_t SerialDriver::take_overflow() {
+  PortBlock& p = block();
+  int16_t lost = p.overflow_flag;
+  p.overflow_flag = 0;
+  return lost;
 }
 
 int16_t SerialDriver::carrier() {

@@ -1,8 +1,9 @@
 #pragma once
 // The serial driver: an 8250/16450 UART driven through its I/O ports, received by interrupt
 // into a ring buffer in DOS memory, transmitted by polling with a time-out and an optional
-// RTS/CTS or XON/XOFF handshake. Operations act on the current slot and record their outcome
-// in error_code() instead of raising errors.
+// RTS/CTS or XON/XOFF handshake. Reception lowers RTS at the high-water mark whatever the
+// handshake (XON/XOFF also sends XOFF) and raises it again at the low-water mark. Operations
+// act on the current slot and record their outcome in error_code() instead of raising errors.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,7 @@ namespace korvel {
 
 struct PortBlock {
   int16_t open_flag = 0;      // -1 open, 0 closed
-  int16_t overflow_flag = 0;  // -1 after a byte arrived while the buffer was full
+  int16_t overflow_flag = 0;  // -1 after a byte arrived while the buffer was full (or overran)
   uint16_t buffer_segment = 0;
   int16_t port_number = 0;       // 1..4 as parsed
   int16_t interrupt_vector = 0;  // 0x0B (IRQ 3) or 0x0C (IRQ 4)
@@ -54,6 +55,9 @@ class SerialDriver {
   void flush();
   void select_slot(int16_t slot);
   void close_all();
+  // The current slot's overflow flag (-1: received bytes were lost, in a full buffer or in
+  // the UART), cleared by taking it so that each loss is reported once.
+  int16_t take_overflow();
 
   int16_t error_code() const { return error_code_; }
   bool is_open() const { return block().open_flag != 0; }

@@ -20,6 +20,7 @@ inline constexpr uint8_t kLcrTwoStopBits = 0x04;
 inline constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
 inline constexpr uint8_t kMcrRts = 0x02;
 inline constexpr uint8_t kLsrDataReady = 0x01;
+inline constexpr uint8_t kLsrOverrun = 0x02;
 inline constexpr uint8_t kLsrTransmitEmpty = 0x20;  // THRE
 inline constexpr uint8_t kMsrCts = 0x10;
 inline constexpr uint8_t kMsrCarrier = 0x80;

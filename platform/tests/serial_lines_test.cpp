@@ -219,6 +219,39 @@ TEST(SerialLines, GreetingHeldBeforeTheOpenArrivesWhole) {
   }
 }
 
+// The program was away for a while (the bytes of 0.2 s are due at once) and its handler
+// lowers RTS after the tenth byte: the far end stops there, not at the end of the backlog.
+TEST(SerialLines, RtsLoweredInsideABurstStopsItAtOnce) {
+  Peer peer([](int fd) {
+    write_all(fd, std::string(4000, 'z'));
+    wait_closed(fd);
+  });
+  auto m = machine({"tcp:" + peer.addr(), "none", "none", "none"});
+  pc::Bus& b = m->bus();
+  Port p(*m);
+  p.open(115200);
+  size_t got = 0;
+  size_t hold_at = 0;
+  b.set_vector(0x0C, [&] {
+    b.sti();
+    if ((b.in(serial_test::kCom1 + 2) & 7) == 4)
+      while (b.in(serial_test::kCom1 + 5) & 1) {
+        b.in(serial_test::kCom1);
+        if (++got == hold_at) b.out(serial_test::kCom1 + 4, 0x09);  // RTS off
+      }
+    b.cli();
+    b.out(0x20, 0x20);
+  });
+  ASSERT_TRUE(run_until(*m, [&] { return got >= 3; }));
+  hold_at = got + 10;
+  m->clock().advance_virtual(0.2);
+  serial_test::run_for(*m, 0.2);
+  EXPECT_EQ(got, hold_at);
+  hold_at = 0;
+  b.out(serial_test::kCom1 + 4, 0x0B);
+  EXPECT_TRUE(run_until(*m, [&] { return got == 4000; }));
+}
+
 // A program that wrote its output and ended: what it wrote is still delivered whole after
 // the terminal has sent it something it can no longer take.
 TEST(SerialLines, ExecOutputOutlivesTheProgramAndWhatIsSentToIt) {

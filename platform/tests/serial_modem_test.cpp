@@ -303,6 +303,39 @@ TEST(SerialModem, LowRtsHoldsIncomingDataUnlessFlowControlIsOff) {
   }
 }
 
+// A far end that sends without end into a call whose program holds RTS low: the modem reads
+// only a little ahead, so the far end is held back by TCP instead of filling memory.
+TEST(SerialModem, HeldCallPushesBackOnTheFarEnd) {
+  std::atomic<size_t> sent{0};
+  std::atomic<bool> stop{false};
+  Peer peer([&](int fd) {
+    int small = 32 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    std::string chunk(64 * 1024, 'x');
+    while (!stop) {
+      ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += size_t(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 20);
+    }
+  });
+  Call c;
+  ASSERT_TRUE(c.command("ATDT" + peer.addr(), "CONNECT 9600\r\n"));
+  c.port->set_mcr(0x09);  // RTS off
+  for (int i = 0; i < 10; ++i) {  // time for the far end to send on both clocks
+    run_for(*c.m, 0.2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LT(sent.load(), size_t(1) << 20);
+  c.port->set_mcr(0x0B);
+  EXPECT_TRUE(c.port->expect("xxxx"));
+  stop = true;
+}
+
 TEST(SerialModem, TelnetNegotiationIsAnsweredAndIacEscaped) {
   struct Case {
     const char* name;

@@ -1,12 +1,17 @@
 #include "e2e_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,6 +31,108 @@ std::string fresh_dir(const std::string& name) {
   fs::remove_all(p);
   fs::create_directories(p);
   return p.string();
+}
+
+namespace {
+
+// Waits up to `ms` for the child to end; true when it has (status in `status`).
+// Waits on a process descriptor where the kernel has them, so no polling.
+bool wait_child(pid_t pid, int& status, long ms) {
+#ifdef SYS_pidfd_open
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  int fd = -1;
+#endif
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      if (fd >= 0) ::close(fd);
+      return true;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) break;
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(std::min<long>(left, 1000)));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // old kernels only
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  return false;
+}
+
+}  // namespace
+
+Velmora::Velmora(const std::vector<std::string>& extra_args) {
+  static std::atomic<int> count{0};
+  const std::string program = bin("velmora");
+  data_dir = fresh_dir("velmora-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
+  log_path = data_dir + "/velmora.log";
+  std::error_code ec;
+  fs::create_directory_symlink(fs::path(E2E_BIN_DIR) / "velmora-data" / "pictures",
+                               fs::path(data_dir) / "pictures", ec);
+  if (!fs::exists(program)) {
+    error = program + " is missing: the demo service was not built";
+    return;
+  }
+  // The port comes through a pipe: velmora writes it to --port-file once it
+  // listens, and the read below wakes up when it does (or when it dies).
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    error = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+  std::vector<std::string> args = {program,       "--port",        "0",
+                                   "--port-file", "/dev/fd/3",     "--data",
+                                   data_dir,      "--test-hashes", "--no-simulated"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  pid = fork();
+  if (pid == 0) {
+    ::dup2(ready[1], 3);  // without close-on-exec
+    int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) ::dup2(log, 2);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  std::string text;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (text.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    pollfd p{ready[0], POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char buf[64];
+    ssize_t n = ::read(ready[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(ready[0]);
+  port = std::atoi(text.c_str());
+  if (port <= 0) {
+    std::ifstream in(log_path);
+    std::stringstream log;
+    log << in.rdbuf();
+    error = "velmora did not start listening; its log:\n" + log.str();
+    port = 0;
+  }
+}
+
+Velmora::~Velmora() {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  if (!wait_child(pid, status, 10000)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
 }
 
 bool decode_png(const std::string& file, Image& out) {
@@ -130,18 +237,12 @@ Run run_program(const std::string& program, const std::string& script, const std
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_seconds);
   int status = 0;
-  for (;;) {
-    pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      r.status = -9;
-      return r;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!wait_child(pid, status, static_cast<long>(limit_seconds * 1000))) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    r.status = -9;
+    return r;
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return r;

@@ -29,6 +29,24 @@ struct Image {
 // file is not such a PNG.
 bool decode_png(const std::string& file, Image& out);
 
+// The demo service velmora for the length of a test: on a port of its own
+// (it binds port 0 and reports the port it got), with a fresh data folder
+// (the built pictures, no members yet), fast test hashes and no simulated
+// members. Its log goes to `log_path`.
+struct Velmora {
+  explicit Velmora(const std::vector<std::string>& extra_args = {});
+  ~Velmora();  // SIGTERM, then waits for the end
+  Velmora(const Velmora&) = delete;
+  Velmora& operator=(const Velmora&) = delete;
+
+  bool running() const { return port > 0; }
+  int port = 0;
+  int pid = -1;
+  std::string error;  // why it is not running
+  std::string data_dir;
+  std::string log_path;
+};
+
 // A fresh empty directory under the e2e work folder.
 std::string fresh_dir(const std::string& name);
 std::string bin(const std::string& program);

@@ -47,6 +47,34 @@ TEST(KorvelLine, GreetingOnAcceptKeepsItsFirstCharacter) {
   EXPECT_EQ(rows(r.read("greeted.txt")).at(0).substr(0, 22), "Hello from the far end");
 }
 
+// Pictures' waits hold the terminal while the far end goes on at 115200 bit/s, with no
+// handshake in the port specification and the smallest buffer: every line still arrives,
+// and no loss is reported.
+TEST(KorvelLine, WaitsFromTheLineHoldTheSenderInsteadOfLosingText) {
+  std::string lines = numbered_lines(230);
+  e2e::Peer peer;
+  peer.on("go", "\x1fW\r\n" + lines.substr(0, 120) + "\x1fW\r\n" + lines.substr(120));
+  peer.start();
+  std::string dir = e2e::fresh_dir("korvel-line-holds");
+  e2e::write_korvel_settings(dir, "COM2:115200,N,8,1,RB128", "555-0124");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "type \"go\"\n"
+                       "until \"00000220\"\n"
+                       "snap held\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::string held = r.read("held.txt");
+  std::vector<std::string> screen = rows(held);
+  ASSERT_GE(screen.size(), 25u);
+  for (int i = 0; i < 23; ++i) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%08d", 10 * i);
+    EXPECT_EQ(screen[size_t(i)].substr(0, 8), want) << "row " << i + 1;
+  }
+  EXPECT_EQ(held.find("overflow"), std::string::npos);
+}
+
 // Eight megabytes as fast as the line takes them (no pacing): the stream never stops, and
 // the last rows on the screen are the last lines sent, one after the other.
 TEST(KorvelLine, FloodWithoutPacingArrivesToTheLastLine) {

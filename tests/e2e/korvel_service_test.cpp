@@ -1,16 +1,10 @@
 // korvel as a new user meets it: first-time setup in the service's own area, Shift-F1
-// through the modem emulator to the demo service, its welcome screen, and quitting.
-#include <arpa/inet.h>
+// through the modem emulator to the demo service, its welcome screen, joining as a new
+// member as the information pages describe it, and quitting.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "e2e_support.h"
@@ -18,56 +12,9 @@
 
 namespace {
 
-int free_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-// The demo service on a port of its own, for the length of a test.
-struct Service {
-  pid_t pid = -1;
-  int port = free_port();
-  Service() {
-    std::string program = e2e::bin("velmora");
-    if (!std::filesystem::exists(program)) return;
-    pid = fork();
-    if (pid == 0) {
-      std::string p = std::to_string(port);
-      std::freopen("/dev/null", "w", stderr);
-      execl(program.c_str(), program.c_str(), "--port", p.c_str(), "--no-simulated",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 200; ++i) {  // until it listens
-      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      a.sin_port = htons(uint16_t(port));
-      bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-      ::close(fd);
-      if (up) break;
-      usleep(10000);
-    }
-  }
-  ~Service() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 TEST(KorvelService, FirstStartDialsTheDemoService) {
-  Service service;
-  if (service.pid < 0) GTEST_SKIP() << "the demo service is not built";
+  e2e::Velmora service;
+  ASSERT_TRUE(service.running()) << service.error;
   std::string dir = e2e::fresh_dir("korvel-service");
   std::ofstream(dir + "/phonebook.txt") << "555-0124 127.0.0.1:" << service.port << "\n";
   std::string script = std::string(e2e::kPastOpeningPictures) +
@@ -89,6 +36,54 @@ TEST(KorvelService, FirstStartDialsTheDemoService) {
   EXPECT_NE(e2e::read_file(dir + "/KORVEL.SET").find("\r\n555-0124\r\n"), std::string::npos);
   std::string online = r.read("online.txt");
   EXPECT_NE(online.find(e2e::kOnlineStatus), std::string::npos);
+}
+
+// The information pages tell a new member to type NEW at the first prompt and choose a
+// password: that is what the service asks. The password shows as stars only.
+TEST(KorvelService, ANewMemberJoinsAndSignsInAgain) {
+  e2e::Velmora service;
+  ASSERT_TRUE(service.running()) << service.error;
+  std::string dir = e2e::fresh_dir("korvel-service-join");
+  std::ofstream(dir + "/phonebook.txt") << "555-0124 127.0.0.1:" << service.port << "\n";
+  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  auto session = [](const std::string& sign_in) {
+    return std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+           "until \"OK\"\n"
+           "key Shift-F1\n"
+           "until \"Member name (or NEW)\" 20\n" +
+           sign_in +
+           "until \"Choose a letter\" 20\n"
+           "snap menu\n"
+           "key Shift-F10\n"
+           "until \"Thank you for calling Velmora\" 20\n" +
+           e2e::kQuitKorvel;
+  };
+  const std::string join =
+      "type \"NEW\\r\"\n"
+      "until \"New member name\"\n"
+      "type \"Wren Ashby\\r\"\n"
+      "until \"New password\"\n"
+      "type \"lantern-77\\r\"\n"
+      "until \"same password again\"\n"
+      "type \"lantern-77\\r\"\n";
+  const std::map<std::string, std::string> env = {{"PC_COM2", "modem"},
+                                                  {"PC_PHONEBOOK", dir + "/phonebook.txt"}};
+  e2e::Run r = e2e::run_program("korvel", session(join), dir, env);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  std::string menu = r.read("menu.txt");
+  EXPECT_NE(menu.find("Welcome to Velmora, Wren Ashby!"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("Member Wren Ashby"), std::string::npos) << menu;
+
+  const std::string again =
+      "type \"wren ashby\\r\"\n"
+      "until \"Password:\"\n"
+      "type \"lantern-77\\r\"\n"
+      "until \"**********\"\n"
+      "snap password\n";
+  r = e2e::run_program("korvel", session(again), dir, env);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  EXPECT_EQ(r.read("password.txt").find("lantern"), std::string::npos);
+  EXPECT_NE(r.read("menu.txt").find("Member Wren Ashby"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct FakeUart {
   uint8_t msr = 0x30;  // CTS and DSR on
   bool transmitter_ready = true;
   int transmit_room = -1;  // characters taken before the transmitter stops; -1 no limit
+  bool overrun = false;    // shown once in the line status, as the chip does
   std::deque<uint8_t> rx;
   std::string tx;
   // Runs after each read of the modem status register, so a test can change a modem line
@@ -55,9 +56,12 @@ struct FakeUart {
         return lcr;
       case 4:
         return mcr;
-      case 5:
-        return uint8_t((rx.empty() ? 0 : 0x01) |
-                       (transmitter_ready && transmit_room != 0 ? 0x60 : 0));
+      case 5: {
+        uint8_t v = uint8_t((rx.empty() ? 0 : 0x01) | (overrun ? 0x02 : 0) |
+                            (transmitter_ready && transmit_room != 0 ? 0x60 : 0));
+        overrun = false;
+        return v;
+      }
       case 6: {
         uint8_t v = msr;
         if (after_msr_read) after_msr_read();

@@ -146,6 +146,43 @@ TEST_F(KorvelDriver, HardwareHandshakeDropsAndRaisesRts) {
   EXPECT_EQ(d.port_block(1).receive_throttled, 0);
 }
 
+// The terminal holds for seconds at a time (PXL waits and tones) while a far end sends at
+// 115200 bit/s, more than the ring holds in each hold. Without a handshake in the port
+// specification, and with either handshake, RTS stops the line at the high-water mark and
+// every byte arrives in order.
+TEST(KorvelDriverLine, HoldsLongerThanTheRingLoseNothingAtAnyHandshake) {
+  std::string want;
+  for (int i = 1; i <= 30000; ++i) want += std::to_string(i) + "\n";
+  for (const char* options : {"", ",CS", ",XON"}) {
+    SCOPED_TRACE(options);
+    pc::Config c = quiet_machine();
+    c.com[0] = "exec:seq 1 30000";
+    pc::Machine m(c);
+    SerialDriver d(m);
+    d.open(std::string("COM1:115200,N,8,1,RB16384") + options);
+    ASSERT_EQ(d.error_code(), 0);
+    std::string got;
+    for (int hold = 0; hold < 40 && got.size() < want.size(); ++hold) {
+      m.clock().sleep(2);  // 23040 bytes' worth of line time
+      got += d.read(d.count());
+      ASSERT_EQ(d.port_block(1).overflow_flag, 0) << "after " << got.size() << " bytes";
+    }
+    size_t same = 0;
+    while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
+    EXPECT_TRUE(got == want) << got.size() << " bytes of " << want.size() << ", the first "
+                             << same << " right";
+  }
+}
+
+TEST_F(KorvelDriver, OverrunInTheUartCountsAsOverflow) {
+  d.open("COM2:2400,N,8,1");
+  com2.overrun = true;
+  com2.arrive("x");
+  EXPECT_EQ(d.read(5), "x");
+  EXPECT_EQ(d.take_overflow(), -1);
+  EXPECT_EQ(d.take_overflow(), 0);  // reported once
+}
+
 TEST_F(KorvelDriver, XonXoffThrottlesTheSenderAndPausesTransmission) {
   d.open("COM2:2400,N,8,1,RB256,XON");
   ASSERT_EQ(d.port_block(1).handshake_mode, 2);

@@ -524,7 +524,10 @@ void Modem::online_byte(uint8_t b, double now) {
 }
 
 void Modem::online_poll(double now) {
-  bool reading = mode_ == Mode::kOnline && remote_.size() < kLowMark && throttle_.due(now);
+  // What waits for the program, released or not, counts against the read-ahead: a program
+  // that falls behind (or holds RTS low) leaves the rest with the kernel, so TCP flow
+  // control reaches the far end instead of the queue growing without end.
+  bool reading = mode_ == Mode::kOnline && backlog() < kLowMark && throttle_.due(now);
   if (conn_.unsent() > 0 || reading) {
     size_t before = conn_.available();
     conn_.pump(reading ? kReadAhead : 0);
@@ -532,7 +535,7 @@ void Modem::online_poll(double now) {
   }
   // Received bytes through the telnet decoder (if any) into the call's queue.
   uint8_t buf[1024];
-  while (remote_.size() < kReadAhead) {
+  while (backlog() < kReadAhead) {
     size_t n = conn_.read(buf, sizeof buf);
     if (n == 0) break;
     if (telnet_on_) {
@@ -630,8 +633,7 @@ bool Modem::live() const {
 int Modem::wake_fd() const {
   if (mode_ == Mode::kCommand && listen_fd_ >= 0 && caller_.state() != Stream::State::kOpen)
     return listen_fd_;
-  if (mode_ == Mode::kOnline && !conn_.peer_closed() && remote_.size() < kLowMark)
-    return conn_.fd();
+  if (mode_ == Mode::kOnline && !conn_.peer_closed() && backlog() < kLowMark) return conn_.fd();
   return -1;
 }
 

@@ -95,6 +95,7 @@ class Modem : public Line {
   double dial_deadline_ = 0;
   std::deque<uint8_t> out_;     // to the program, in order
   std::deque<uint8_t> remote_;  // received from the far end, released at the call's speed
+  size_t backlog() const { return out_.size() + remote_.size(); }
   double release_next_ = 0;
   std::vector<uint8_t> scratch_, reply_;
 

@@ -136,10 +136,11 @@ double Uart::run_start(double t) const {
 }
 
 void Uart::receive_due(double t) {
-  bool loop = mcr_ & kMcrLoop;
-  bool gate = receive_gate_open();
-  if (!gate && receive_queued()) rx_held_ = true;
   for (int burst = 0;;) {
+    // Checked before every byte: a handler that lowers RTS stops the far end at once.
+    bool loop = mcr_ & kMcrLoop;
+    bool gate = receive_gate_open();
+    if (!gate && receive_queued()) rx_held_ = true;
     bool have = gate && receive_queued();
     if (!have) {
       rx_restart_ = true;

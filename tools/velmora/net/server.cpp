@@ -11,6 +11,13 @@ constexpr auto kTick = std::chrono::milliseconds(50);
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr auto kShutdownDeadline = std::chrono::seconds(3);
 
+std::string peer_address(const asio::ip::tcp::socket& s) {
+  std::error_code ec;
+  auto ep = s.remote_endpoint(ec);
+  if (ec) return "unknown peer";
+  return ep.address().to_string();
+}
+
 std::string peer_text(const asio::ip::tcp::socket& s) {
   std::error_code ec;
   auto ep = s.remote_endpoint(ec);
@@ -22,18 +29,27 @@ std::string peer_text(const asio::ip::tcp::socket& s) {
 
 class Server::Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(Server& server, asio::ip::tcp::socket socket, std::uint64_t id)
+  Connection(Server& server, asio::ip::tcp::socket socket, std::uint64_t id, std::string address)
       : server_(server),
         socket_(std::move(socket)),
-        session_(SessionEnv{server.world_, server.gallery_, server.log_}, id),
+        session_(SessionEnv{server.world_, server.gallery_, server.log_, server.members_}, id),
         linger_(socket_.get_executor()),
-        id_(id) {}
+        sign_in_timer_(socket_.get_executor()),
+        id_(id),
+        address_(std::move(address)) {}
 
   void start() {
     std::error_code ec;
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
     session_.on_output([this] { schedule_flush(); });
     session_.start();
+    sign_in_timer_.expires_after(server_.config_.sign_in_time);
+    sign_in_timer_.async_wait([self = shared_from_this()](std::error_code e) {
+      if (e || self->closed_ || self->session_.signed_in()) return;
+      self->server_.log_.log(self->id_, "did not sign in in time");
+      self->session_.close_with("No member name and password came in time. Please call again.");
+      self->schedule_flush();
+    });
     read();
   }
 
@@ -48,8 +64,10 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
     closed_ = true;
     server_.log_.log(id_, "closed: " + why);
     session_.disconnected(true);
+    counted_signed_in();
     std::error_code ec;
     linger_.cancel();
+    sign_in_timer_.cancel();
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);
     server_.remove(id_);
@@ -98,9 +116,19 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
         return;
       }
       pending_ += burst;
+      if (session_.signed_in()) counted_signed_in();
       if (session_.hangup()) begin_closing();
     }
     write();
+  }
+
+  // Once signed in (or gone), the caller no longer counts against the
+  // address's limit of callers waiting to sign in.
+  void counted_signed_in() {
+    if (!waiting_to_sign_in_) return;
+    waiting_to_sign_in_ = false;
+    sign_in_timer_.cancel();
+    server_.signed_in(address_);
   }
 
   void drop() {
@@ -155,7 +183,10 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
   asio::ip::tcp::socket socket_;
   Session session_;
   asio::steady_timer linger_;
+  asio::steady_timer sign_in_timer_;
   std::uint64_t id_;
+  std::string address_;
+  bool waiting_to_sign_in_ = true;
   std::array<char, 4096> buf_{};
   std::string pending_;
   std::string writing_;
@@ -167,11 +198,12 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
 };
 
 Server::Server(asio::io_context& io, ServerConfig config, World& world, const Gallery& gallery,
-               Logger& log)
+               MemberStore& members, Logger& log)
     : io_(io),
       config_(std::move(config)),
       world_(world),
       gallery_(gallery),
+      members_(members),
       log_(log),
       acceptor_(io),
       tick_timer_(io),
@@ -205,23 +237,37 @@ void Server::accept() {
       });
       return;
     }
+    const std::string address = peer_address(socket);
     if (connections_.size() >= config_.max_connections) {
-      turn_away(std::move(socket));
+      turn_away(std::move(socket), "all lines busy",
+                "All Velmora lines are busy. Please call again.\r\n");
+    } else if (unsigned_[address] >= config_.unsigned_per_address) {
+      turn_away(std::move(socket), "too many callers from there waiting to sign in",
+                "Too many calls from your address are waiting to sign in. "
+                "Please call again later.\r\n");
     } else {
       std::uint64_t id = next_id_++;
       log_.log(id, "connected from " + peer_text(socket));
-      auto c = std::make_shared<Connection>(*this, std::move(socket), id);
+      ++unsigned_[address];
+      auto c = std::make_shared<Connection>(*this, std::move(socket), id, address);
       connections_[id] = c;
       c->start();
+      if (config_.on_connections) config_.on_connections(connections_.size());
     }
     accept();
   });
 }
 
-void Server::turn_away(asio::ip::tcp::socket socket) {
-  log_.log(0, "turned away " + peer_text(socket) + ": all lines busy");
+void Server::signed_in(const std::string& address) {
+  auto it = unsigned_.find(address);
+  if (it == unsigned_.end()) return;
+  if (--it->second == 0) unsigned_.erase(it);
+}
+
+void Server::turn_away(asio::ip::tcp::socket socket, std::string why, std::string_view message) {
+  log_.log(0, "turned away " + peer_text(socket) + ": " + why);
   auto s = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
-  auto text = std::make_shared<std::string>("All Velmora lines are busy. Please call again.\r\n");
+  auto text = std::make_shared<std::string>(message);
   asio::async_write(*s, asio::buffer(*text), [s, text](std::error_code, std::size_t) {
     std::error_code ec;
     s->shutdown(asio::ip::tcp::socket::shutdown_both, ec);
@@ -246,6 +292,7 @@ void Server::remove(std::uint64_t id) {
   auto keep = it->second;
   connections_.erase(it);
   asio::post(io_, [keep] {});
+  if (config_.on_connections) config_.on_connections(connections_.size());
   if (stopping_ && connections_.empty()) {
     deadline_.cancel();
     log_.log(0, "all lines closed");

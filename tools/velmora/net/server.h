@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "gallery.h"
 #include "logger.h"
+#include "member_store.h"
 #include "world.h"
 
 namespace velmora {
@@ -21,12 +23,18 @@ struct ServerConfig {
   std::uint16_t port = 6401;  // 0 picks a free port (tests)
   std::size_t max_connections = 1000;
   std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member before it is dropped
+  // A caller who has not signed in by then is sent off.
+  std::chrono::milliseconds sign_in_time = std::chrono::seconds(120);
+  // Callers from one address who have not signed in yet, at most.
+  std::size_t unsigned_per_address = 8;
+  // Told the number of connections whenever it changes (on the service's thread).
+  std::function<void(std::size_t)> on_connections;
 };
 
 class Server {
  public:
   Server(asio::io_context& io, ServerConfig config, World& world, const Gallery& gallery,
-         Logger& log);
+         MemberStore& members, Logger& log);
   ~Server();
 
   // Binds and starts accepting; throws std::system_error when it cannot.
@@ -42,13 +50,15 @@ class Server {
   class Connection;
   void accept();
   void tick();
-  void turn_away(asio::ip::tcp::socket socket);
+  void turn_away(asio::ip::tcp::socket socket, std::string why, std::string_view text);
   void remove(std::uint64_t id);
+  void signed_in(const std::string& address);  // no longer counted as waiting to sign in
 
   asio::io_context& io_;
   ServerConfig config_;
   World& world_;
   const Gallery& gallery_;
+  MemberStore& members_;
   Logger& log_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer tick_timer_;
@@ -56,6 +66,7 @@ class Server {
   asio::steady_timer deadline_;
   std::chrono::steady_clock::time_point started_;
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections_;
+  std::map<std::string, std::size_t> unsigned_;  // by address: callers not signed in
   std::uint64_t next_id_ = 1;
   std::uint16_t port_ = 0;
   bool stopping_ = false;

@@ -1,15 +1,19 @@
 #include "line_editor.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 bool LineEditor::feed(unsigned char c, std::string& echo) {
   const bool after_cr = last_was_cr_;
   last_was_cr_ = c == '\r';
   if (c == '\r' || (c == '\n' && !after_cr)) {
+    const bool filled_row = !text_.empty() && (start_column_ + text_.size()) % 80 == 0 &&
+                            text_.find('\x1f') == std::string::npos;
     done_ = std::move(text_);
     text_.clear();
     bell_sent_ = false;
-    echo += "\r\n";
+    echo += filled_row ? "\r" : "\r\n";
     return true;
   }
   if (c == 8 || c == 127) {
@@ -29,7 +33,7 @@ bool LineEditor::feed(unsigned char c, std::string& echo) {
     return false;
   }
   text_ += static_cast<char>(c);
-  echo += static_cast<char>(c);
+  echo += masked_ ? '*' : static_cast<char>(c);
   return false;
 }
 
@@ -40,6 +44,7 @@ std::string LineEditor::take_line() {
 }
 
 void LineEditor::clear() {
+  if (!text_.empty()) std::fill(text_.begin(), text_.end(), '\0');  // may be a password
   text_.clear();
   done_.clear();
   bell_sent_ = false;

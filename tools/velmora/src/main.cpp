@@ -1,4 +1,7 @@
 // velmora: the demo online service at the far end of the terminal's line.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <asio.hpp>
 #include <csignal>
 #include <filesystem>
@@ -6,6 +9,7 @@
 
 #include "gallery.h"
 #include "logger.h"
+#include "member_store.h"
 #include "options.h"
 #include "platform/program_info.h"
 #include "server.h"
@@ -29,6 +33,15 @@ pc::ProgramInfo velmora_info() {
       "  (velmora.service) keeps its data in /var/lib/velmora.\n";
   info.platform = false;
   return info;
+}
+
+// Writes the port for whoever started the service (a file, or a pipe's /dev/fd/N).
+bool write_port_file(const std::string& path, std::uint16_t port) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::string text = std::to_string(port) + "\n";
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
@@ -67,17 +80,44 @@ int main(int argc, char** argv) {
 
   World world(options->seed, options->simulated_members);
   asio::io_context io;
+  // Password hashing takes a tenth of a second and more: it runs on threads
+  // of its own, and the result comes back to the service's thread.
+  asio::thread_pool hashing(2);
+  auto offload = [&](std::function<void()> work, std::function<void()> done) {
+    auto guard = asio::make_work_guard(io);
+    asio::post(hashing, [&io, guard, work = std::move(work), done = std::move(done)]() mutable {
+      work();
+      asio::post(io, std::move(done));
+    });
+  };
+  std::unique_ptr<MemberStore> store;
+  try {
+    store = std::make_unique<MemberStore>(data / "members.txt",
+                                          options->test_hashes ? HashCost::test : HashCost::normal,
+                                          log, offload);
+  } catch (const std::exception& e) {
+    log.log(0, std::string("cannot keep members: ") + e.what());
+    return 1;
+  }
+  MemberStore& members = *store;
+  if (options->test_hashes) log.log(0, "test hashes: passwords are hashed fast and weak");
   ServerConfig config;
   config.listen = options->listen;
   config.port = options->port;
   config.max_connections = options->max_connections;
   config.queue_limit = options->queue_limit;
-  Server server(io, config, world, gallery, log);
+  config.sign_in_time = options->sign_in_time;
+  config.unsigned_per_address = options->unsigned_per_address;
+  Server server(io, config, world, gallery, members, log);
   try {
     server.start();
   } catch (const std::system_error& e) {
     log.log(0, "cannot listen on " + config.listen + ":" + std::to_string(config.port) + ": " +
                    e.code().message());
+    return 1;
+  }
+  if (!options->port_file.empty() && !write_port_file(options->port_file, server.port())) {
+    log.log(0, "cannot write the port to " + options->port_file);
     return 1;
   }
 
@@ -91,6 +131,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   io.run();
+  hashing.join();
   log.log(0, "stopped");
   return 0;
 }

@@ -19,9 +19,12 @@ bool parse_unsigned(const std::string& text, T low, T high, T& out) {
 }  // namespace
 
 std::string usage() {
-  return "usage: velmora [--port N] [--listen ADDR] [--data DIR] [--seed N]\n"
-         "               [--no-simulated] [--max-connections N] [--queue-limit BYTES]\n"
-         "  --port N             TCP port (default 6401)\n"
+  return "usage: velmora [--port N] [--port-file FILE] [--listen ADDR] [--data DIR]\n"
+         "               [--seed N] [--no-simulated] [--max-connections N]\n"
+         "               [--queue-limit BYTES] [--sign-in-time SECONDS]\n"
+         "               [--unsigned-per-address N] [--test-hashes]\n"
+         "  --port N             TCP port (default 6401; 0 picks a free one)\n"
+         "  --port-file FILE     write the port there once listening\n"
          "  --listen ADDR        address to listen on (default 127.0.0.1)\n"
          "  --data DIR           data folder with pictures/ (default velmora-data beside\n"
          "                       the program, else share/velmora of its prefix)\n"
@@ -29,7 +32,13 @@ std::string usage() {
          "  --no-simulated       no simulated members in the talk lines\n"
          "  --max-connections N  members at once (default 1000)\n"
          "  --queue-limit BYTES  output that may wait for one member before it is\n"
-         "                       dropped (default 262144)\n";
+         "                       dropped (default 262144)\n"
+         "  --sign-in-time SECONDS\n"
+         "                       time to sign in before the line is closed (default 120)\n"
+         "  --unsigned-per-address N\n"
+         "                       callers from one address who have not signed in yet,\n"
+         "                       at most (default 8)\n"
+         "  --test-hashes        fast and weak password hashes: for test runs only\n";
 }
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -60,6 +69,20 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.help = true;
     } else if (name == "--no-simulated") {
       o.simulated_members = false;
+    } else if (name == "--test-hashes") {
+      o.test_hashes = true;
+    } else if (name == "--port-file") {
+      if (!take()) return std::nullopt;
+      if (value.empty()) return bad();
+      o.port_file = value;
+    } else if (name == "--sign-in-time") {
+      if (!take()) return std::nullopt;
+      unsigned seconds = 0;
+      if (!parse_unsigned<unsigned>(value, 1, 86400, seconds)) return bad();
+      o.sign_in_time = std::chrono::seconds(seconds);
+    } else if (name == "--unsigned-per-address") {
+      if (!take()) return std::nullopt;
+      if (!parse_unsigned<std::size_t>(value, 1, 100000, o.unsigned_per_address)) return bad();
     } else if (name == "--port") {
       if (!take()) return std::nullopt;
       if (!parse_unsigned<std::uint16_t>(value, 0, 65535, o.port)) return bad();

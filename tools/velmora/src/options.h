@@ -1,6 +1,7 @@
 // The command line of velmora.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,11 @@ struct Options {
   std::uint64_t seed = 1;  // simulated members' choices
   bool simulated_members = true;
   std::size_t max_connections = 1000;
-  std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member
+  std::size_t queue_limit = 256 * 1024;    // bytes waiting for one member
+  std::chrono::seconds sign_in_time{120};  // to sign in before the line is closed
+  std::size_t unsigned_per_address = 8;    // callers from one address not signed in yet
+  bool test_hashes = false;                // fast, weak password hashes for test runs
+  std::string port_file;                   // the port is written there once listening
   bool help = false;
 };
 

@@ -46,14 +46,21 @@ std::string welcome_screen() {
     line.resize(59, ' ');
     return line + "\xBA";
   };
+  // The band runs across the whole row: the box in the middle, and the
+  // clear to the end of the line paints the rest blue without writing
+  // column 80 (which would move the cursor to the next row).
+  const std::string band = colour(6, true, 4);
+  auto row = [&](const std::string& inner) {
+    return band + "          " + inner + ansi::clear_line() + colour(7, false) + "\r\n";
+  };
   s += "\r\n";
-  s += colour(6, true, 4) + "          " + top + "\r\n";
-  s += "          " + boxed("") + "\r\n";
-  s += "          " + boxed("                 V  E  L  M  O  R  A") + "\r\n";
-  s += "          " + boxed("") + "\r\n";
-  s += "          " + boxed("     talk lines  -  conferences  -  mail  -  files") + "\r\n";
-  s += "          " + boxed("") + "\r\n";
-  s += "          " + bottom + colour(7, false) + "\r\n\r\n";
+  s += row(top);
+  s += row(boxed(""));
+  s += row(boxed("                 V  E  L  M  O  R  A"));
+  s += row(boxed(""));
+  s += row(boxed("     talk lines  -  conferences  -  mail  -  files"));
+  s += row(boxed(""));
+  s += row(bottom) + "\r\n";
   s +=
       colour(3, true) + "   Welcome to the Velmora online service." + colour(7, false) + "\r\n\r\n";
   s += "   Call us at " + colour(7, true) + std::string(kNumber1200) + colour(7, false) +
@@ -64,13 +71,14 @@ std::string welcome_screen() {
        std::string(kAreaCode) + "- before the number).\r\n\r\n";
   s += colour(2, true) + "   Shift-F2 to Shift-F10 take you to the areas; Shift-F10 logs off." +
        colour(7, false) + "\r\n";
-  s += "   This demonstration keeps no accounts and asks no password.\r\n\r\n";
+  s += "   Members sign in with name and password. New here? Type " + colour(7, true) + "NEW" +
+       colour(7, false) + " to join.\r\n\r\n";
   s += name_prompt();
   return s;
 }
 
 std::string name_prompt() {
-  return ansi::colour(3, true) + "   Member name (1 to 20 characters): " + ansi::colour(7, true);
+  return ansi::colour(3, true) + "   Member name (or NEW): " + ansi::colour(7, true);
 }
 
 std::string goodbye_screen(std::string_view name) {

@@ -39,7 +39,7 @@ inline constexpr std::string_view kNumber2400 = "555-0124";
 inline constexpr std::string_view kNumber9600 = "555-0196";
 
 std::string welcome_screen();  // ends with the member-name prompt
-std::string name_prompt();
+std::string name_prompt();     // the first prompt of signing in
 std::string goodbye_screen(std::string_view name);
 
 struct HelpTopic {

@@ -6,13 +6,13 @@
 
 #include "ansi.h"
 #include "pxl.h"
+#include "text_fit.h"
 
 namespace velmora {
 namespace {
 
 using ansi::colour;
 
-constexpr std::size_t kNameLength = 20;
 constexpr std::size_t kTalkLength = 200;
 constexpr char kTurnSignal = 26;
 // Text rows below the pictures, which keep to the top 17 rows of the screen.
@@ -23,11 +23,6 @@ std::string trim(std::string_view s) {
   if (b == std::string_view::npos) return {};
   auto e = s.find_last_not_of(' ');
   return std::string(s.substr(b, e - b + 1));
-}
-
-bool valid_name_char(char ch) {
-  auto c = static_cast<unsigned char>(ch);
-  return std::isalnum(c) || ch == ' ' || ch == '-' || ch == '_' || ch == '.' || ch == '\'';
 }
 
 std::string lower(std::string_view s) {
@@ -60,6 +55,12 @@ int rows_of(std::string_view text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+std::string names_list(const std::vector<std::string>& names) {
+  std::string s;
+  for (std::size_t i = 0; i < names.size(); ++i) s += (i ? ", " : "") + names[i];
+  return s;
+}
+
 std::string pad(std::string s, std::size_t width) {
   if (s.size() < width) s.resize(width, ' ');
   return s;
@@ -67,7 +68,15 @@ std::string pad(std::string s, std::size_t width) {
 
 }  // namespace
 
-Session::Session(SessionEnv env, std::uint64_t id) : env_(env), id_(id) {}
+Session::Session(SessionEnv env, std::uint64_t id)
+    : env_(env),
+      id_(id),
+      sign_in_(env.world, env.members, env.log, id,
+               SignIn::Hooks{[this](std::string_view text) { sign_in_emit(text); },
+                             [this](const std::string& name, bool new_member) {
+                               on_signed_in(name, new_member);
+                             },
+                             [this] { log_off(); }}) {}
 
 Session::~Session() {
   if (signed_in_) env_.world.sign_out(*this);
@@ -90,8 +99,19 @@ std::string Session::take_output() {
 
 void Session::start() {
   state_ = State::ask_name;
-  editor_.set_max_length(kNameLength);
+  editor_.set_max_length(sign_in_.max_length());
   emit(welcome_screen());
+}
+
+// What the sign-in dialogue writes; the line editor then takes what its
+// new step asks for.
+void Session::sign_in_emit(std::string_view text) {
+  emit(text);
+  if (state_ != State::ask_name) return;
+  editor_.clear();
+  editor_.set_max_length(sign_in_.max_length());
+  editor_.set_masked(sign_in_.masked());
+  editor_.set_start_column(visible_width(sign_in_.prompt()));
 }
 
 void Session::receive(std::string_view bytes) {
@@ -133,6 +153,7 @@ void Session::handle(const InputEvent& e) {
     handle_key(e.byte);
     return;
   }
+  if (state_ == State::ask_name && sign_in_.waiting()) return;  // a password is being checked
   std::string echo;
   const bool done = editor_.feed(e.byte, echo);
   emit(echo);
@@ -172,8 +193,8 @@ void Session::menu_command(char letter) {
   const AreaInfo* info = area_by_letter(letter);
   if (!info) return;  // not one of the service's menus
   if (!signed_in_) {
-    emit("\r\n" + colour(1, true) + "   Please give your member name first." + colour(7, false) +
-         "\r\n" + name_prompt() + editor_.partial());
+    emit("\r\n" + colour(1, true) + "   Please sign in first." + colour(7, false) + "\r\n" +
+         sign_in_.prompt() + editor_.shown());
     return;
   }
   enter(info->area);
@@ -205,7 +226,29 @@ void Session::begin_line(std::size_t max_length, std::string_view text) {
   editor_.clear();
   editor_.set_max_length(max_length);
   editor_.allow_pictures(state_ == State::talk_line);
+  editor_.set_start_column(text.size());
   emit(prompt(text));
+}
+
+// The newest of `letters` that fit in `rows` screen rows, oldest first, each
+// as " <lead>Name: text" lines; `left_out` counts the others.
+std::string Session::letter_lines(const std::vector<Letter>& letters, std::string_view lead,
+                                  int rows, std::size_t& left_out) {
+  std::vector<std::string> shown;
+  std::size_t i = letters.size();
+  while (i > 0) {
+    const Letter& l = letters[i - 1];
+    const std::string head = " " + std::string(lead) + l.from + ": ";
+    std::string lines = fit_lines(colour(6, true) + head + colour(7, false), head.size(), l.text);
+    rows -= rows_of(lines);
+    if (rows < 0) break;
+    shown.push_back(std::move(lines));
+    --i;
+  }
+  left_out = i;
+  std::string out;
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) out += *it;
+  return out;
 }
 
 // Writes an area's menu: under its picture when there is one (and the member
@@ -301,6 +344,10 @@ void Session::show_main_menu() {
   std::string s = colour(7, false) + ansi::clear();
   s += title_bar("VELMORA  Main Menu", "Member " + name_);
   s += "\r\n";
+  if (!greeting_.empty()) {
+    s += colour(3, true) + "  " + greeting_ + colour(7, false) + "\r\n\r\n";
+    greeting_.clear();
+  }
   std::size_t mail = env_.world.mail_waiting(name_);
   if (mail > 0) {
     s += colour(3, true) + "  You have " + std::to_string(mail) + " new " +
@@ -310,7 +357,8 @@ void Session::show_main_menu() {
     s += item(a.letter, pad(std::string(a.title), 22) + std::string(a.key));
   }
   s += item('L', pad("Log Off", 22) + "Shift-F10");
-  s += "\r\n" + std::to_string(env_.world.members_online()) + " members online.\r\n";
+  const std::size_t online = env_.world.members_online();
+  s += "\r\n" + std::to_string(online) + (online == 1 ? " member" : " members") + " online.\r\n";
   s += prompt("Choose a letter: ");
   emit(s);
 }
@@ -328,11 +376,9 @@ void Session::show_board(std::size_t board) {
   state_ = State::board;
   leave_graphics();
   std::string s = colour(7, false) + ansi::clear() + title_bar(boards[board].name, "Conferences");
-  const auto& posts = boards[board].posts;
-  std::size_t first = posts.size() > 9 ? posts.size() - 9 : 0;
-  for (std::size_t i = first; i < posts.size(); ++i) {
-    s += colour(6, true) + " " + posts[i].from + ": " + colour(7, false) + posts[i].text + "\r\n";
-  }
+  std::size_t older = 0;
+  // 24 rows: the title bar, 19 for messages, a blank line, two choices and the prompt.
+  s += letter_lines(boards[board].posts, "", 19, older);
   s += "\r\n" + item('W', "Write a message") + item('Q', "Back to the conferences");
   s += prompt("Choose: ");
   emit(s);
@@ -390,13 +436,10 @@ void Session::handle_key(unsigned char c) {
         leave_graphics();
         std::string s = colour(7, false) + ansi::clear() + title_bar("Your mail", "Email");
         if (letters.empty()) s += "  No letters are waiting for you.\r\n";
-        std::size_t first = letters.size() > 10 ? letters.size() - 10 : 0;
-        if (first > 0) s += "  (" + std::to_string(first) + " older letters not shown)\r\n";
-        for (std::size_t i = first; i < letters.size(); ++i) {
-          s += colour(6, true) + " From " + letters[i].from + ": " + colour(7, false) +
-               letters[i].text + "\r\n";
-        }
-        emit(s);
+        std::size_t older = 0;
+        std::string shown = letter_lines(letters, "From ", 21, older);
+        if (older > 0) s += "  (" + std::to_string(older) + " older letters not shown)\r\n";
+        emit(s + shown);
         return wait_key(Area::email);
       }
       if (k == 'S') {
@@ -478,14 +521,14 @@ void Session::handle_key(unsigned char c) {
         env_.world.join(*this, room_);
         env_.log.log(id_, "joined talk line " + env_.world.room_name(room_));
         state_ = State::talk_line;
-        std::string s = colour(3, true) + "You are in the " + env_.world.room_name(room_) +
-                        ". Here: " + colour(7, false);
-        auto here = env_.world.who(room_);
-        for (std::size_t i = 0; i < here.size(); ++i) s += (i ? ", " : "") + here[i];
-        s += "\r\n" + colour(2, false) + "Type /help for the commands, /quit to leave." +
-             colour(7, true) + "\r\n";
+        const std::string head = "You are in the " + env_.world.room_name(room_) + ". Here: ";
+        std::string s = fit_lines(colour(3, true) + head + colour(7, false), head.size(),
+                                  names_list(env_.world.who(room_)));
+        s += colour(2, false) + "Type /help for the commands, /quit to leave." + colour(7, true) +
+             "\r\n";
         emit(s);
         editor_.clear();
+        editor_.set_start_column(0);
         editor_.set_max_length(kTalkLength);
         editor_.allow_pictures(true);
         return;
@@ -511,7 +554,7 @@ void Session::handle_key(unsigned char c) {
 void Session::handle_line(std::string line) {
   switch (state_) {
     case State::ask_name:
-      return sign_in(std::move(line));
+      return sign_in_.line(std::move(line));
     case State::talk_line:
       return talk(std::move(line));
     case State::guessing:
@@ -543,24 +586,14 @@ void Session::handle_line(std::string line) {
   }
 }
 
-void Session::sign_in(std::string line) {
-  std::string name = trim(line);
-  std::string problem;
-  if (name.empty()) {
-    problem = "A member name has 1 to 20 characters.";
-  } else if (!std::all_of(name.begin(), name.end(), valid_name_char)) {
-    problem = "Please use letters, digits, blanks and - _ . ' only.";
-  } else if (env_.world.name_taken(name)) {
-    problem = "The name " + name + " is in use. Please choose another.";
-  }
-  if (!problem.empty()) {
-    emit(colour(1, true) + "   " + problem + colour(7, false) + "\r\n" + name_prompt());
-    return;
-  }
+void Session::on_signed_in(const std::string& name, bool new_member) {
+  if (state_ != State::ask_name) return;
   name_ = name;
   signed_in_ = true;
+  editor_.set_masked(false);
   env_.world.sign_in(*this);
   env_.log.log(id_, "signed in as " + name_);
+  if (new_member) greeting_ = "Welcome to Velmora, " + name_ + "! Your membership starts today.";
   show_main_menu();
 }
 
@@ -588,19 +621,17 @@ void Session::talk_command(std::string_view line) {
     env_.log.log(id_, "left talk line " + env_.world.room_name(room_));
     return show_area(Area::talk_lines, false);
   } else if (cmd == "/who") {
-    s = "Here in the " + env_.world.room_name(room_) + ": ";
-    auto here = env_.world.who(room_);
-    for (std::size_t i = 0; i < here.size(); ++i) s += (i ? ", " : "") + here[i];
-    s += "\r\n";
+    const std::string head = "Here in the " + env_.world.room_name(room_) + ": ";
+    s = fit_lines(head, head.size(), names_list(env_.world.who(room_)));
   } else if (cmd == "/pics") {
-    s = "Pictures:";
-    for (const auto& p : env_.gallery.pictures()) s += " " + p.name;
-    s += "\r\nType /pic NAME to see one.\r\n";
+    std::string names;
+    for (const auto& p : env_.gallery.pictures()) names += (names.empty() ? "" : " ") + p.name;
+    s = fit_lines("Pictures: ", 10, names) + "Type /pic NAME to see one.\r\n";
   } else if (cmd == "/pic") {
     if (!pictures_) {
       s = "Pictures are off for you: turn them on in Personal (Shift-F7).\r\n";
     } else if (!env_.gallery.find(arg)) {
-      s = "No picture called \"" + arg + "\". Type /pics for the list.\r\n";
+      s = fit_lines("", 0, "No picture called \"" + arg + "\". Type /pics for the list.");
     } else {
       send_picture(arg, 18);
       return;
@@ -608,7 +639,7 @@ void Session::talk_command(std::string_view line) {
   } else if (cmd == "/help") {
     for (auto h : talk_line_help()) s += std::string(h) + "\r\n";
   } else {
-    s = "Unknown command " + cmd + ". Type /help for the commands.\r\n";
+    s = fit_lines("", 0, "Unknown command " + cmd + ". Type /help for the commands.");
   }
   emit(colour(2, false) + s + colour(7, true));
 }
@@ -640,7 +671,7 @@ void Session::interject(std::string_view lines) {
   static const std::string kTyping = colour(7, true);
   // Text for a member in the middle of typing a line goes above the line,
   // which is then written again, so the two do not run together.
-  const std::string& typed = editor_.partial();
+  const std::string typed = editor_.shown();
   const bool retype = line_state() && !typed.empty();
   const bool simple = typed.size() < 79 && typed.find(pxl::kIntroducer) == std::string::npos;
   if (retype && simple) {
@@ -648,6 +679,7 @@ void Session::interject(std::string_view lines) {
   } else if (retype) {
     emit("\r\n");
   }
+  if (line_state()) editor_.set_start_column(0);  // typing goes on at column 1
   emit(lines);
   emit(kTyping);
   if (retype) emit(typed);
@@ -670,10 +702,10 @@ void Session::hear(const TalkEvent& e) {
   static const std::string kSaid = colour(7, false);
   if (e.text.find(pxl::kIntroducer) == std::string_view::npos) {
     // Plain talk, the common case: no picture commands to sort out.
-    std::string line;
-    line.reserve(kSpeaker.size() + kSaid.size() + who.size() + e.text.size() + 4);
-    line.append(kSpeaker).append(who).append(": ").append(kSaid).append(e.text).append("\r\n");
-    return interject(line);
+    std::string lead;
+    lead.reserve(kSpeaker.size() + kSaid.size() + who.size() + 2);
+    lead.append(kSpeaker).append(who).append(": ").append(kSaid);
+    return interject(fit_lines(lead, who.size() + 2, e.text));
   }
   std::string commands;
   std::string text;
@@ -690,7 +722,7 @@ void Session::hear(const TalkEvent& e) {
     graphics_shown_ = true;
   }
   if (trim(text).empty()) return;
-  interject(kSpeaker + who + ": " + kSaid + text + "\r\n");
+  interject(fit_lines(kSpeaker + who + ": " + kSaid, who.size() + 2, text));
 }
 
 void Session::notice(std::string_view text) {

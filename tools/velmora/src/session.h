@@ -13,7 +13,9 @@
 #include "line_editor.h"
 #include "logger.h"
 #include "member.h"
+#include "member_store.h"
 #include "screens.h"
+#include "sign_in.h"
 #include "world.h"
 
 namespace velmora {
@@ -22,12 +24,13 @@ struct SessionEnv {
   World& world;
   const Gallery& gallery;
   Logger& log;
+  MemberStore& members;
 };
 
 class Session : public Member {
  public:
   enum class State {
-    ask_name,
+    ask_name,  // signing in or enrolling (see SignIn)
     main_menu,
     conferences,
     board,
@@ -64,6 +67,7 @@ class Session : public Member {
   // Called when output becomes waiting after there was none.
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
   bool hangup() const { return state_ == State::closed; }
+  bool signed_in() const { return signed_in_; }
 
   // The line is gone; `cut_off` tells a talk line that it was not a goodbye.
   void disconnected(bool cut_off);
@@ -92,7 +96,8 @@ class Session : public Member {
   void log_off();
   void wait_key(Area back);
 
-  void sign_in(std::string line);
+  void on_signed_in(const std::string& name, bool new_member);
+  void sign_in_emit(std::string_view text);
   void talk(std::string line);
   void talk_command(std::string_view line);
   void guess(std::string_view line);
@@ -102,6 +107,8 @@ class Session : public Member {
   void leave_graphics();                   // before a text screen, when a picture is shown
   void interject(std::string_view lines);  // text arriving while the member types
   void begin_line(std::size_t max_length, std::string_view prompt);
+  static std::string letter_lines(const std::vector<Letter>& letters, std::string_view lead,
+                                  int rows, std::size_t& left_out);
   bool line_state() const;
 
   SessionEnv env_;
@@ -113,7 +120,9 @@ class Session : public Member {
   std::string out_;
   std::function<void()> wakeup_;
   InputDecoder decoder_;
-  LineEditor editor_{20};
+  LineEditor editor_{kNameLength};
+  SignIn sign_in_;
+  std::string greeting_;  // shown once on the main menu
   bool signed_in_ = false;
   bool graphics_shown_ = false;
   bool pictures_ = true;

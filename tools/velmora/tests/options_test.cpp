@@ -11,8 +11,12 @@ TEST(Options, DefaultsAndForms) {
   ASSERT_TRUE(o);
   EXPECT_EQ(o->port, 6401);
   EXPECT_EQ(o->listen, "127.0.0.1");
+  EXPECT_EQ(o->sign_in_time, std::chrono::seconds(120));
+  EXPECT_EQ(o->unsigned_per_address, 8u);
+  EXPECT_FALSE(o->test_hashes);
   o = parse_options({"--port=7000", "--seed", "99", "--data", "/srv/v", "--listen", "::1",
-                     "--no-simulated", "--queue-limit", "65536"},
+                     "--no-simulated", "--queue-limit", "65536", "--sign-in-time", "5",
+                     "--unsigned-per-address=3", "--test-hashes", "--port-file", "/tmp/p"},
                     error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->port, 7000);
@@ -21,6 +25,10 @@ TEST(Options, DefaultsAndForms) {
   EXPECT_EQ(o->listen, "::1");
   EXPECT_FALSE(o->simulated_members);
   EXPECT_EQ(o->queue_limit, 65536u);
+  EXPECT_EQ(o->sign_in_time, std::chrono::seconds(5));
+  EXPECT_EQ(o->unsigned_per_address, 3u);
+  EXPECT_TRUE(o->test_hashes);
+  EXPECT_EQ(o->port_file, "/tmp/p");
 }
 
 TEST(Options, Mistakes) {
@@ -32,6 +40,9 @@ TEST(Options, Mistakes) {
                                              {"--max-connections", "0"},
                                              {"--queue-limit", "10"},
                                              {"--data="},
+                                             {"--sign-in-time", "0"},
+                                             {"--unsigned-per-address", "0"},
+                                             {"--port-file="},
                                              {"--bogus"}}) {
     std::string error;
     EXPECT_FALSE(parse_options(args, error)) << args[0];

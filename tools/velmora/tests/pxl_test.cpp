@@ -109,11 +109,12 @@ TEST(TalkLineFilter, AFloodOfTonesFromOneMemberHoldsTheOthersThreeSecondsAtMost)
   World world{3, false};
   Gallery gallery;
   Logger log{nullptr};
+  MemberStore members{"", HashCost::test, log};
   std::uint64_t id = 0;
   auto in_talk_line = [&](const std::string& name) {
-    auto s = std::make_unique<Session>(SessionEnv{world, gallery, log}, ++id);
+    auto s = std::make_unique<Session>(SessionEnv{world, gallery, log, members}, ++id);
     s->start();
-    s->receive(name + "\r" + std::string(10, '\x1b') + "T1");
+    s->receive("NEW\r" + name + "\rtide-42x\rtide-42x\r" + std::string(10, '\x1b') + "T1");
     s->take_output();
     return s;
   };

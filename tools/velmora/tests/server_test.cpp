@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "tcp_client.h"
@@ -24,9 +29,14 @@ class ServerTest : public ::testing::Test {
  protected:
   void start(ServerConfig config = {}) {
     config.port = 0;
+    config.on_connections = [this](std::size_t n) {
+      std::lock_guard lock(mutex_);
+      count_ = n;
+      changed_.notify_all();
+    };
     std::vector<std::string> problems;
     gallery_ = Gallery::load(VELMORA_PICTURES_DIR, problems);
-    server_ = std::make_unique<Server>(io_, config, world_, gallery_, log_);
+    server_ = std::make_unique<Server>(io_, config, world_, gallery_, members_, log_);
     server_->start();
     port_ = server_->port();
     thread_ = std::thread([this] { io_.run(); });
@@ -42,10 +52,15 @@ class ServerTest : public ::testing::Test {
     asio::post(io_, [&] { p.set_value(server_->connections()); });
     return p.get_future().get();
   }
+  // Until the service holds `n` connections (true), or five seconds have gone.
+  bool wait_for_connections(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return count_ == n; });
+  }
   std::unique_ptr<TcpClient> member(const std::string& name, int receive_buffer = 0) {
     auto c = std::make_unique<TcpClient>(port_, receive_buffer);
     EXPECT_TRUE(c->wait_for("Member name"));
-    c->send(name + "\r");
+    c->send("NEW\r" + name + "\rtide-42x\rtide-42x\r");
     EXPECT_TRUE(c->wait_for("Choose a letter"));
     c->send(kMenu + "T");
     EXPECT_TRUE(c->wait_for("Choose a talk line"));
@@ -57,10 +72,14 @@ class ServerTest : public ::testing::Test {
   World world_{11, false};
   Gallery gallery_;
   Logger log_{nullptr};
+  MemberStore members_{"", HashCost::test, log_};
   asio::io_context io_;
   std::unique_ptr<Server> server_;
   std::thread thread_;
   std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t count_ = 0;  // connections, as the service last told
 };
 
 TEST_F(ServerTest, TwoTerminalsSeeEachOther) {
@@ -97,7 +116,8 @@ TEST_F(ServerTest, AStalledReaderIsDroppedAndOthersGoOn) {
     talker->send(line + std::to_string(i) + "\r");
     ++sent;
     if (i % 50 == 49) {
-      EXPECT_TRUE(reader->wait_for(line + std::to_string(i) + "\r\n", 5s)) << i;
+      // The line arrives over two rows and more: its end is enough.
+      EXPECT_TRUE(reader->wait_for("z" + std::to_string(i) + "\r\n", 5s)) << i;
       cut = reader->received().find("Stalled was cut off") != std::string::npos;
     }
   }
@@ -106,20 +126,20 @@ TEST_F(ServerTest, AStalledReaderIsDroppedAndOthersGoOn) {
   EXPECT_TRUE(reader->wait_for("still here"));
   EXPECT_LT(sent, 20000u);
   // Its last message cannot get through either: the line closes after a grace time.
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (connections() != 2 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(connections(), 2u);
+  EXPECT_TRUE(wait_for_connections(2));
 }
 
 TEST_F(ServerTest, HoldsTwoHundredConnections) {
-  start();
+  ServerConfig config;
+  config.unsigned_per_address = 1000;
+  start(config);
   std::vector<std::unique_ptr<TcpClient>> clients;
   for (int i = 0; i < 200; ++i) clients.push_back(std::make_unique<TcpClient>(port_));
   for (auto& c : clients) ASSERT_TRUE(c->wait_for("Member name"));
   EXPECT_EQ(connections(), 200u);
   // And each can still sign in.
-  for (int i = 0; i < 200; ++i) clients[i]->send("m" + std::to_string(i) + "\r");
+  for (int i = 0; i < 200; ++i)
+    clients[i]->send("NEW\rm" + std::to_string(i) + "\rsecret\rsecret\r");
   for (auto& c : clients) EXPECT_TRUE(c->wait_for("Choose a letter"));
 }
 
@@ -152,60 +172,166 @@ TEST_F(ServerTest, TurnsAwayCallersWhenAllLinesAreBusy) {
   EXPECT_TRUE(c.wait_for_close());
 }
 
-// The real program: it logs each connection and closes cleanly on SIGTERM.
-TEST(VelmoraProgram, ClosesCleanlyOnSigterm) {
-  int err[2];
-  ASSERT_EQ(::pipe(err), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(err[1], 2);
-    ::close(err[0]);
-    std::string data = std::string(VELMORA_PICTURES_DIR) + "/..";
-    ::execl(VELMORA_BINARY, VELMORA_BINARY, "--port", "0", "--data", data.c_str(), nullptr);
-    ::_exit(127);
+TEST_F(ServerTest, CallersWhoDoNotSignInAreSentOff) {
+  ServerConfig config;
+  config.sign_in_time = 300ms;
+  start(config);
+  auto silent = std::make_unique<TcpClient>(port_);
+  auto ann = member("Ann");  // signed in before the time ran out: stays
+  EXPECT_TRUE(silent->wait_for("came in time"));
+  EXPECT_TRUE(silent->wait_for_close());
+  silent.reset();
+  EXPECT_TRUE(wait_for_connections(1));
+  ann->send("/who\r");
+  EXPECT_TRUE(ann->wait_for("Here in the"));
+}
+
+TEST_F(ServerTest, LimitsCallersFromOneAddressWaitingToSignIn) {
+  ServerConfig config;
+  config.unsigned_per_address = 3;
+  start(config);
+  std::vector<std::unique_ptr<TcpClient>> waiting;
+  for (int i = 0; i < 3; ++i) {
+    waiting.push_back(std::make_unique<TcpClient>(port_));
+    ASSERT_TRUE(waiting.back()->wait_for("Member name"));
   }
-  ::close(err[1]);
-  std::string log;
-  auto read_log_until = [&](std::string_view text) {
+  TcpClient fourth(port_);
+  EXPECT_TRUE(fourth.wait_for("Too many calls from your address"));
+  EXPECT_TRUE(fourth.wait_for_close());
+  // One signs in, one hangs up: two places are free again, and members
+  // who signed in never count.
+  waiting[0]->send("NEW\rAnn\rtide-42x\rtide-42x\r");
+  ASSERT_TRUE(waiting[0]->wait_for("Choose a letter"));
+  waiting[1].reset();
+  ASSERT_TRUE(wait_for_connections(2));
+  TcpClient fifth(port_), sixth(port_);
+  EXPECT_TRUE(fifth.wait_for("Member name"));
+  EXPECT_TRUE(sixth.wait_for("Member name"));
+  TcpClient seventh(port_);
+  EXPECT_TRUE(seventh.wait_for("Too many calls"));
+}
+
+// The real program in a data folder of its own (the pictures linked in), with
+// its log read from a pipe.
+class VelmoraProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = std::filesystem::temp_directory_path() /
+            ("velmora-program-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    std::filesystem::create_directory_symlink(VELMORA_PICTURES_DIR, data_ / "pictures");
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (err_ >= 0) ::close(err_);
+    std::filesystem::remove_all(data_);
+  }
+  void run(std::vector<std::string> args) {
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    args.insert(args.begin(), {VELMORA_BINARY, "--port", "0", "--data", data_.string()});
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::dup2(err[1], 2);
+      ::close(err[0]);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(VELMORA_BINARY, argv.data());
+      ::_exit(127);
+    }
+    ::close(err[1]);
+    err_ = err[0];
+  }
+  // Reads the log until `text` is in it (true) or five seconds have gone.
+  bool read_log_until(std::string_view text) {
     auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{err[0], POLLIN, 0};
+    while (log_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{err_, POLLIN, 0};
       if (::poll(&p, 1, 100) > 0) {
         char buf[4096];
-        ssize_t n = ::read(err[0], buf, sizeof buf);
+        ssize_t n = ::read(err_, buf, sizeof buf);
         if (n <= 0) break;
-        log.append(buf, static_cast<std::size_t>(n));
+        log_.append(buf, static_cast<std::size_t>(n));
       }
     }
-    return log.find(text) != std::string::npos;
-  };
-  ASSERT_TRUE(read_log_until("listening on 127.0.0.1:")) << log;
-  EXPECT_NE(log.find("gallery: "), std::string::npos) << log;
-  EXPECT_EQ(log.find("gallery: 0 pictures"), std::string::npos) << log;  // --data was used
-  auto at = log.find("listening on 127.0.0.1:") + 23;
-  auto port = static_cast<std::uint16_t>(std::stoi(log.substr(at)));
+    return log_.find(text) != std::string::npos;
+  }
+  std::uint16_t port() {
+    auto at = log_.find("listening on 127.0.0.1:");
+    return at == std::string::npos ? 0
+                                   : static_cast<std::uint16_t>(std::stoi(log_.substr(at + 23)));
+  }
+  // Waits for the program's end; its exit status, or -1.
+  int wait_exit() {
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    pid_t w = 0;
+    while ((w = ::waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      read_log_until("\x01");  // reading the log is the wait
+    if (w != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::filesystem::path data_;
+  pid_t pid_ = -1;
+  int err_ = -1;
+  std::string log_;
+};
+
+// It logs each connection and closes cleanly on SIGTERM; the port goes to
+// --port-file; members enrolled are there after a restart.
+TEST_F(VelmoraProgram, EnrolsClosesCleanlyAndKeepsItsMembers) {
+  const std::string port_file = (data_ / "port").string();
+  run({"--test-hashes", "--port-file", port_file});
+  ASSERT_TRUE(read_log_until("listening on 127.0.0.1:")) << log_;
+  EXPECT_NE(log_.find("gallery: "), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("gallery: 0 pictures"), std::string::npos) << log_;  // --data was used
   {
-    TcpClient ann(port);
+    TcpClient ann(port());
     ASSERT_TRUE(ann.wait_for("Member name"));
-    ann.send("Ann\r");
+    ann.send("NEW\rAnn\rtide-42x\rtide-42x\r");
     ASSERT_TRUE(ann.wait_for("Choose a letter"));
     EXPECT_TRUE(read_log_until("signed in as Ann"));
-    ::kill(pid, SIGTERM);
+    unsigned written = 0;  // written once listening, so long before this
+    std::ifstream(port_file) >> written;
+    EXPECT_EQ(written, port());
+    ::kill(pid_, SIGTERM);
     EXPECT_TRUE(ann.wait_for("closing down"));
     EXPECT_TRUE(ann.wait_for_close());
   }
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  if (!WIFEXITED(status)) ::kill(pid, SIGKILL);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(wait_exit(), 0);
   read_log_until("stopped");
-  EXPECT_NE(log.find("connected from 127.0.0.1"), std::string::npos) << log;
-  EXPECT_NE(log.find("stopped"), std::string::npos) << log;
-  ::close(err[0]);
+  EXPECT_NE(log_.find("connected from 127.0.0.1"), std::string::npos) << log_;
+  EXPECT_NE(log_.find("stopped"), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("tide-42x"), std::string::npos) << log_;
+
+  // The members file: only the owner may read it, and no password in it.
+  const auto members = data_ / "members.txt";
+  ASSERT_TRUE(std::filesystem::exists(members));
+  EXPECT_EQ(std::filesystem::status(members).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::stringstream text;
+  text << std::ifstream(members).rdbuf();
+  EXPECT_EQ(text.str().find("tide-42x"), std::string::npos);
+  EXPECT_NE(text.str().find("Ann\t$argon2id$"), std::string::npos);
+
+  ::close(err_);
+  log_.clear();
+  run({"--test-hashes"});
+  ASSERT_TRUE(read_log_until("listening on 127.0.0.1:")) << log_;
+  TcpClient again(port());
+  ASSERT_TRUE(again.wait_for("Member name"));
+  again.send("ann\rtide-42x\r");
+  EXPECT_TRUE(again.wait_for("Choose a letter")) << again.received() << log_;
 }
 
 }  // namespace

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <sstream>
+
 #include "splitmix.h"
+#include "text_fit.h"
 
 namespace velmora {
 namespace {
 
 const std::string kMenu(10, '\x1b');
+const std::string kPassword = "tide-42x";
+
+// The bytes that enrol a new member and sign in.
+std::string enrol(const std::string& name, const std::string& password = kPassword) {
+  return "NEW\r" + name + "\r" + password + "\r" + password + "\r";
+}
 
 class SessionTest : public ::testing::Test {
  protected:
@@ -16,16 +26,19 @@ class SessionTest : public ::testing::Test {
     gallery_ = Gallery::load(VELMORA_PICTURES_DIR, problems);
   }
 
+  // A new caller; with a name, enrolled as a new member and signed in.
   std::unique_ptr<Session> connect(const std::string& name = {}) {
-    auto s = std::make_unique<Session>(SessionEnv{world_, gallery_, log_}, ++ids_);
+    auto s = std::make_unique<Session>(env(), ++ids_);
     s->start();
     s->take_output();
     if (!name.empty()) {
-      s->receive(name + "\r");
+      s->receive(enrol(name));
       s->take_output();
+      EXPECT_EQ(s->state(), Session::State::main_menu) << name;
     }
     return s;
   }
+  SessionEnv env() { return SessionEnv{world_, gallery_, log_, members_}; }
   std::string send(Session& s, std::string_view bytes) {
     s.receive(bytes);
     return s.take_output();
@@ -40,7 +53,9 @@ class SessionTest : public ::testing::Test {
 
   World world_{3, false};
   Gallery gallery_;
-  Logger log_{nullptr};
+  std::ostringstream log_text_;
+  Logger log_{&log_text_};
+  MemberStore members_{"", HashCost::test, log_};
   std::uint64_t ids_ = 0;
 };
 
@@ -61,23 +76,110 @@ void expect_well_framed(const std::string& out) {
   EXPECT_GT(commands, 0);
 }
 
-TEST_F(SessionTest, WelcomeAsksForANameAndEchoesIt) {
-  Session s(SessionEnv{world_, gallery_, log_}, 1);
+TEST_F(SessionTest, NewMemberEnrolsWithNameAndPassword) {
+  Session s(env(), 1);
   s.start();
   std::string welcome = s.take_output();
   EXPECT_NE(welcome.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(welcome.find("555-0124"), std::string::npos);
+  EXPECT_NE(welcome.find("NEW"), std::string::npos);
   EXPECT_NE(welcome.rfind("Member name"), std::string::npos);
+  EXPECT_NE(send(s, "new\r").find("New member name"), std::string::npos);
   EXPECT_EQ(send(s, "Am"), "Am");
   EXPECT_EQ(send(s,
                  "\x7f"
                  "nn"),
             "\b \bnn");
-  std::string menu = send(s, "\r");
-  EXPECT_EQ(menu.substr(0, 2), "\r\n");
+  EXPECT_NE(send(s, "\r").find("New password"), std::string::npos);
+  // The password is echoed as stars, erased like any typing, never shown.
+  EXPECT_EQ(send(s, "tide-4"), "******");
+  EXPECT_EQ(send(s, "\x7f"), "\b \b");
+  EXPECT_NE(send(s, "42x\r").find("same password again"), std::string::npos);
+  // Typed differently the second time: chosen again.
+  std::string differ = send(s, "tide-43x\r");
+  EXPECT_NE(differ.find("differ"), std::string::npos);
+  EXPECT_NE(differ.find("New password"), std::string::npos);
+  EXPECT_EQ(s.state(), Session::State::ask_name);
+  std::string menu = send(s, "tide-42x\rtide-42x\r");
   EXPECT_NE(menu.find("Main Menu"), std::string::npos);
+  EXPECT_NE(menu.find("Welcome to Velmora, Ann!"), std::string::npos);
+  EXPECT_NE(menu.find("1 member online."), std::string::npos);
   EXPECT_EQ(s.name(), "Ann");
   EXPECT_EQ(s.state(), Session::State::main_menu);
+  EXPECT_TRUE(members_.exists("ann"));
+  EXPECT_EQ(menu.find("tide"), std::string::npos);
+  EXPECT_EQ(log_text_.str().find("tide"), std::string::npos);
+  EXPECT_NE(log_text_.str().find("new member Ann enrolled"), std::string::npos);
+  // Two online: the plural.
+  auto bob = connect("Bob");
+  EXPECT_NE(send(*bob, kMenu + "P").size(), 0u);
+  EXPECT_NE(send(*bob, "M").find("2 members online."), std::string::npos);
+}
+
+TEST_F(SessionTest, ReturningMemberSignsInWithNameAndPassword) {
+  connect("Ann")->receive(kMenu + "L");
+  auto s = connect();
+  EXPECT_NE(send(*s, "ANN\r").find("Password"), std::string::npos);
+  std::string menu = send(*s, kPassword + "\r");
+  EXPECT_NE(menu.find("Main Menu"), std::string::npos);
+  EXPECT_EQ(menu.find("Welcome to Velmora"), std::string::npos);  // no new member
+  EXPECT_EQ(s->name(), "Ann");                                    // as enrolled
+  // Signed in already: a second line gets no second Ann.
+  auto again = connect();
+  send(*again, "Ann\r");
+  EXPECT_NE(send(*again, kPassword + "\r").find("signed in on another line"), std::string::npos);
+  EXPECT_EQ(again->state(), Session::State::ask_name);
+}
+
+TEST_F(SessionTest, ThreeWrongAnswersEndTheCallWithoutSayingWhich) {
+  connect("Ann")->receive(kMenu + "L");
+  auto s = connect();
+  // A wrong password and an unknown name read the same.
+  const char* tries[][2] = {{"Ann", "wrong-one"}, {"Nobody", "tide-42x"}, {"ann", "Tide-42x"}};
+  std::string refusal;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(s->hangup()) << i;
+    send(*s, std::string(tries[i][0]) + "\r");
+    std::string out = send(*s, std::string(tries[i][1]) + "\r");
+    std::string said = out.substr(out.find("\r\n"));  // after the echoed stars
+    if (i == 0) refusal = said;
+    if (i == 1) {
+      EXPECT_EQ(said, refusal);
+    }
+    EXPECT_NE(out.find("do not match"), std::string::npos) << i;
+    EXPECT_EQ(out.find("unknown"), std::string::npos) << i;
+  }
+  EXPECT_TRUE(s->hangup());
+  EXPECT_FALSE(s->signed_in());
+}
+
+// Completions of password checks may come after the caller has gone.
+TEST_F(SessionTest, ACheckThatEndsAfterTheCallerLeftIsHarmless) {
+  std::deque<std::function<void()>> later;
+  MemberStore slow("", HashCost::test, log_,
+                   [&](std::function<void()> work, std::function<void()> done) {
+                     work();
+                     later.push_back(std::move(done));
+                   });
+  SessionEnv e{world_, gallery_, log_, slow};
+  auto s = std::make_unique<Session>(e, 1);
+  s->start();
+  s->receive(enrol("Ann"));
+  s->take_output();
+  ASSERT_EQ(later.size(), 1u);
+  // Typing while the check runs is not taken.
+  EXPECT_EQ(send(*s, "abc"), "");
+  later.front()();
+  later.pop_front();
+  EXPECT_EQ(s->state(), Session::State::main_menu);
+  s->receive(kMenu + "L");
+  s = std::make_unique<Session>(e, 2);
+  s->start();
+  s->receive("Ann\r" + kPassword + "\r");
+  ASSERT_EQ(later.size(), 1u);
+  s.reset();
+  later.front()();
+  EXPECT_FALSE(world_.name_taken("Ann"));
 }
 
 // The visible text of each screen line, without escape sequences and
@@ -99,34 +201,117 @@ std::vector<std::string> visible_lines(const std::string& out) {
   return lines;
 }
 
-TEST_F(SessionTest, ScreensFitTheTerminal) {
-  // A line of 80 characters wraps on the terminal by itself, and its CR LF
-  // then leaves an empty row; the terminal area has 24 rows.
-  auto s = connect();
-  Session fresh(SessionEnv{world_, gallery_, log_}, 99);
-  fresh.start();
-  std::vector<std::string> screens = {fresh.take_output(), send(*s, "Ann\r")};
-  for (char area : std::string("CEAGIPTV")) screens.push_back(send(*s, kMenu + area));
-  for (const auto& screen : screens) {
-    auto lines = visible_lines(screen);
-    EXPECT_LE(lines.size(), 24u);
-    for (const auto& line : lines) EXPECT_LE(line.size(), 79u) << line;
+// Follows the terminal's cursor through `out` and counts the empty rows that
+// a CR LF leaves when it comes right after the terminal wrapped by itself
+// (a line of exactly 80 columns, or of 160).
+int empty_rows_after_wrap(const std::string& out) {
+  int faults = 0;
+  int col = 1;
+  bool wrapped = false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1b) {
+      while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) ++i;
+      if (i < out.size() && out[i] == 'J') col = 1, wrapped = false;
+    } else if (c == 0x1f) {  // a picture command and the line end after it
+      i = out.find("\r\n", i) + 1;
+    } else if (c == '\r') {
+      col = 1;
+    } else if (c == '\n') {
+      faults += wrapped;
+      wrapped = false;
+    } else if (c == '\b') {
+      col = col == 1 ? 80 : col - 1;
+      wrapped = false;
+    } else if (c >= 32) {
+      wrapped = ++col > 80;
+      if (wrapped) col = 1;
+    }
   }
+  return faults;
 }
 
-TEST_F(SessionTest, NamesThatAreRefused) {
+TEST_F(SessionTest, NoLineFillsTheTerminalRow) {
+  // A line of 80 characters wraps on the terminal by itself, and its CR LF
+  // then leaves an empty row; the terminal area has 24 rows.
+  const std::string words = "the tide comes in over the harbour wall and the boats rise again ";
+  const std::string long_text = (words + words + words).substr(0, 200);
+  std::vector<std::string> screens;  // written by the service
+  std::vector<std::string> echoes;   // typing echoed: the terminal wraps it
+  Session fresh(env(), 99);
+  fresh.start();
+  screens.push_back(fresh.take_output());
+  screens.push_back(send(fresh, "NEW\r"));
+  auto s = connect();
+  screens.push_back(send(*s, enrol("Ann")));
+  for (char area : std::string("CEAGIPTV")) screens.push_back(send(*s, kMenu + area));
+  for (int i = 0; i < 12; ++i) world_.post(0, "Visitor" + std::to_string(i), long_text);
+  send(*s, kMenu + "C");
+  screens.push_back(send(*s, "1"));
+  world_.send_mail("Bob", "Ann", long_text);
+  send(*s, kMenu + "E");
+  screens.push_back(send(*s, "R"));
+
+  // Talk lines: others' long lines, a long list of names, long commands.
+  std::vector<std::unique_ptr<Session>> crowd;
+  for (int i = 0; i < 12; ++i) crowd.push_back(in_talk_line("Member" + std::to_string(i)));
+  auto ann = in_talk_line("Talker");
+  auto bob = in_talk_line("Listener");
+  bob->take_output();
+  for (std::size_t n : {71u, 72u, 73u, 151u, 152u, 200u}) {
+    echoes.push_back(send(*ann, std::string(n, 'a') + "\r"));
+    screens.push_back(bob->take_output());
+    send(*ann, long_text.substr(0, n) + "\r");
+    screens.push_back(bob->take_output());
+  }
+  screens.push_back(send(*bob, "/who\r"));
+  for (std::string typed : {"/pic " + std::string(150, 'x'), "/" + std::string(150, 'x')}) {
+    echoes.push_back(send(*bob, typed));
+    screens.push_back(send(*bob, "\r"));
+  }
+  // Typing that ends exactly at the row's end, after a prompt and without one.
+  for (std::size_t n : {80u, 160u}) echoes.push_back(send(*ann, std::string(n, 'b') + "\r"));
+  send(*s, kMenu + "C");
+  send(*s, "1");
+  std::string prompt = send(*s, "W");
+  echoes.push_back(prompt + send(*s, std::string(80 - 14, 'c') + "\r"));
+
+  for (const auto& screen : screens) {
+    EXPECT_EQ(empty_rows_after_wrap(screen), 0) << screen;
+    auto lines = visible_lines(screen);
+    EXPECT_LE(lines.size(), 24u);
+    for (const auto& line : lines) EXPECT_LE(line.size(), kLineWidth) << line;
+  }
+  for (const auto& echo : echoes) EXPECT_EQ(empty_rows_after_wrap(echo), 0) << echo;
+}
+
+TEST_F(SessionTest, NewNamesAndPasswordsThatAreRefused) {
   auto taken = connect("Ann");
-  for (const char* name : {"", "   ", "ann", "Marta", "A*B", "semi;colon"}) {
+  connect("Cleo")->receive(kMenu + "L");  // enrolled, not online
+  for (const char* name : {"ann", "cleo", "Marta", "new", "A*B", "semi;colon", "caf\xe9"}) {
     auto s = connect();
+    send(*s, "NEW\r");
     std::string out = send(*s, std::string(name) + "\r");
     EXPECT_EQ(s->state(), Session::State::ask_name) << name;
-    EXPECT_NE(out.find("Member name"), std::string::npos) << name;
+    EXPECT_NE(out.find("New member name"), std::string::npos) << name;
+    EXPECT_EQ(out.find("New password"), std::string::npos) << name;
   }
   // Twenty characters at most: the 21st is refused with a bell.
   auto s = connect();
+  send(*s, "NEW\r");
   std::string out = send(*s, std::string(25, 'x') + "\r");
   EXPECT_NE(out.find('\a'), std::string::npos);
+  EXPECT_NE(out.find("New password"), std::string::npos);
+  // A password is 6 to 40 characters.
+  out = send(*s, "short\r");
+  EXPECT_NE(out.find("6 to 40"), std::string::npos);
+  EXPECT_EQ(send(*s, std::string(45, 'p')).find('\a'), 40u);
+  send(*s, "\r" + std::string(40, 'p') + "\r");
   EXPECT_EQ(s->name(), std::string(20, 'x'));
+  // An empty name goes back to the first prompt.
+  auto back = connect();
+  send(*back, "NEW\r");
+  EXPECT_NE(send(*back, "\r").find("Member name"), std::string::npos);
 }
 
 TEST_F(SessionTest, MenuCommandsReachEveryArea) {
@@ -170,7 +355,13 @@ TEST_F(SessionTest, MenuCommandsBeforeSigningIn) {
   auto s = connect();
   std::string out = send(*s, kMenu + "T");
   EXPECT_EQ(s->state(), Session::State::ask_name);
-  EXPECT_NE(out.find("member name first"), std::string::npos);
+  EXPECT_NE(out.find("sign in first"), std::string::npos);
+  // In the middle of a password the prompt comes again with stars only.
+  send(*s, "Ann\rsecr");
+  out = send(*s, kMenu + "C");
+  EXPECT_NE(out.find("Password: "), std::string::npos);
+  EXPECT_NE(out.find("****"), std::string::npos);
+  EXPECT_EQ(out.find("secr"), std::string::npos);
   send(*s, kMenu + "L");
   EXPECT_TRUE(s->hangup());
 }
@@ -284,6 +475,19 @@ TEST_F(SessionTest, PicturesOnRequestAndFromMembers) {
   off += send(*bob, kMenu + "A");
   EXPECT_NE(off.find("\x1fX\r\n"), std::string::npos);  // leaves the graphics screen
   EXPECT_EQ(off.find('\x1f', off.find("\x1fX\r\n") + 1), std::string::npos);
+}
+
+// Text on the graphics screen is drawn in black cells: colour 0 gives dark
+// grey (never black), and text over a filled shape shows as black boxes.
+TEST_F(SessionTest, PictureTextIsNeverDarkGrey) {
+  ASSERT_FALSE(gallery_.pictures().empty());
+  for (const auto& p : gallery_.pictures()) {
+    for (const auto& item : p.items) {
+      if (item.command && item.text.rfind("D", 0) == 0) {
+        EXPECT_NE(item.text.substr(0, 3), "D0 ") << p.name << ": " << item.text;
+      }
+    }
+  }
 }
 
 TEST_F(SessionTest, GalleryInTheWarehall) {
