@@ -27,10 +27,12 @@ pc::ProgramInfo velmora_info() {
       "talk lines shared by everyone connected (with simulated members), PXL pictures with\n"
       "music. SIGINT or SIGTERM closes it cleanly. The log goes to standard error.\n";
   info.files =
-      "  The picture gallery is read from DATA/pictures/*.PXL. Without --data, DATA is\n"
-      "  velmora-data beside the program (the build tree), else share/velmora of the prefix\n"
-      "  it is installed in (/usr/share/velmora from the package). The system service\n"
-      "  (velmora.service) keeps its data in /var/lib/velmora.\n";
+      "  The picture gallery is read from DATA/pictures/*.PXL, the members are kept in\n"
+      "  DATA/members.txt (so DATA should be a folder the service may write). Without\n"
+      "  --data, DATA is velmora-data beside the program (the build tree), else\n"
+      "  share/velmora of the prefix it is installed in (/usr/share/velmora from the\n"
+      "  package). The system service (velmora.service) keeps its data in\n"
+      "  /var/lib/velmora.\n";
   info.platform = false;
   return info;
 }
