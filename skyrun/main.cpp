@@ -3,12 +3,15 @@
 #include "main_loop.h"
 #include "panel.h"
 #include "platform/machine.h"
+#include "platform/program.h"
 #include "screens.h"
+#include "tour_hooks.h"
 
 namespace {
 
 int skyrun_main(pc::Machine& m) {
   skyrun::Skyrun s(m);
+  skyrun::install_tour_hooks(s);
   try {
     if (skyrun::run_start_up(s)) {
       skyrun::draw_panel(s);
@@ -26,8 +29,28 @@ int skyrun_main(pc::Machine& m) {
   return 0;
 }
 
+pc::ProgramInfo skyrun_info() {
+  pc::ProgramInfo info;
+  info.name = "skyrun";
+  info.summary = "a red/cyan stereo 3-D flight over the Keldor region";
+  info.about =
+      "Watch the canned tour or fly yourself with the arrow keys over the terrain of Keldor,\n"
+      "drawn in two overlaid images for red and cyan glasses; 8 9 6 3 2 1 4 7 choose the view,\n"
+      "Space pauses at full detail with shadows, F10 quits.\n";
+  info.files =
+      "  The terrain (KELDORD.QD1, KELDORD.QD4), the shadow files KELDhhmm.SDW and the title\n"
+      "  pictures EAGLE.BMP and CONTOUR.MPQ are read from the current folder, else from\n"
+      "  keldor-data beside the program (the build tree), else from share/skyrun of its\n"
+      "  prefix (/usr/share/skyrun from the package). The tour KELDOR.TUR and recorded\n"
+      "  flights are kept in the current folder. Started from the desktop menu it works in\n"
+      "  $XDG_DATA_HOME/velmora/skyrun (~/.local/share/velmora/skyrun).\n";
+  info.starter_files = {"KELDOR.TUR"};
+  info.data_beside = "keldor-data";
+  return info;
+}
+
 }  // namespace
 
-int main() {
-  return pc::run(skyrun_main);
+int main(int argc, char** argv) {
+  return pc::run(argc, argv, skyrun_info(), skyrun_main);
 }

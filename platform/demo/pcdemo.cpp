@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ int demo(pc::Machine& m) {
 
 }  // namespace
 
-int main() {
-  return pc::run(demo);
+int main(int argc, char** argv) {
+  pc::ProgramInfo info;
+  info.name = "pcdemo";
+  info.summary = "a small program of the platform for the harness tests";
+  info.about =
+      "Echoes key codes; F2 asks for a line, F3 switches to graphics, F4 opens a shell,\n"
+      "Esc ends it (exit status 3).\n";
+  return pc::run(argc, argv, info, demo);
 }

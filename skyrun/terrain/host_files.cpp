@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/program_info.h"
 #include "terrain_format.h"
 
 namespace skyrun {
@@ -85,7 +86,10 @@ std::unique_ptr<BlockFile> HostDirectory::open(std::string_view dos_name) {
 }
 
 std::vector<std::filesystem::path> terrain_search_dirs(const std::filesystem::path& program_dir) {
-  return {std::filesystem::path("."), program_dir / "keldor-data"};
+  std::vector<std::filesystem::path> out{std::filesystem::path(".")};
+  for (auto& dir : pc::data_dir_candidates("skyrun", "keldor-data", program_dir))
+    out.push_back(std::move(dir));
+  return out;
 }
 
 std::optional<std::filesystem::path> find_terrain_dir(std::span<const std::filesystem::path> dirs) {

@@ -25,7 +25,7 @@ std::optional<std::filesystem::path> find_file_nocase(const std::filesystem::pat
                                                       std::string_view dos_name);
 
 // Where skyrun looks for its data: the current directory first, then keldor-data beside the
-// program, where the build puts the data set.
+// program, where the build puts the data set, then share/skyrun of the installed prefix.
 std::vector<std::filesystem::path> terrain_search_dirs(const std::filesystem::path& program_dir);
 
 // The first of `dirs` that holds both terrain files, or nullopt.

@@ -6,20 +6,40 @@
 #include <string_view>
 
 #include "builder.h"
+#include "platform/program_info.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: keldor build --out DIR [--seed N] [--dem FILE]\n"
+    "  --out DIR   directory for the data set (created when missing)\n"
+    "  --seed N    seed of the synthetic terrain (default 1990)\n"
+    "  --dem FILE  use a real elevation model instead: SRTM .hgt or binary PGM\n";
+
 int usage(std::ostream& out, int status) {
-  out << "usage: keldor build --out DIR [--seed N] [--dem FILE]\n"
-         "  --out DIR   directory for the data set (created when missing)\n"
-         "  --seed N    seed of the synthetic terrain (default 1990)\n"
-         "  --dem FILE  use a real elevation model instead: SRTM .hgt or binary PGM\n";
+  out << kUsage;
   return status;
+}
+
+pc::ProgramInfo keldor_info() {
+  pc::ProgramInfo info;
+  info.name = "keldor";
+  info.summary = "builds the terrain data set of the skyrun flight";
+  info.usage = kUsage;
+  info.about =
+      "Writes a synthetic terrain of the Keldor region (or one imported from a real elevation\n"
+      "model), its overview, the 22 shadow files and the two title pictures.\n";
+  info.files =
+      "  Into DIR: KELDORD.QD1, KELDORD.QD4, KELDhhmm.SDW, EAGLE.BMP, CONTOUR.MPQ. The data\n"
+      "  set built with the suite is installed in share/skyrun, where skyrun finds it.\n";
+  info.platform = false;
+  return info;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto answered = pc::answer_help_or_version(argc, argv, keldor_info())) return *answered;
   if (argc < 2) return usage(std::cerr, 2);
   std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return usage(std::cout, 0);

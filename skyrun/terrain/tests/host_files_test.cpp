@@ -55,9 +55,10 @@ TEST_F(HostFilesTest, TerrainDirectoryIsTheFirstHoldingBothFiles) {
   EXPECT_FALSE(find_terrain_dir(dirs).has_value());
 
   auto search = terrain_search_dirs("/opt/prog/bin");
-  ASSERT_EQ(search.size(), 2u);
+  ASSERT_GE(search.size(), 3u);
   EXPECT_EQ(search[0], fs::path("."));
   EXPECT_EQ(search[1], fs::path("/opt/prog/bin/keldor-data"));
+  EXPECT_EQ(search[2], fs::path("/opt/prog/share/skyrun"));  // installed beside bin/
 }
 
 }  // namespace

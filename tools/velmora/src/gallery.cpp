@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/program_info.h"
+
 namespace velmora {
 namespace {
 
@@ -129,12 +131,8 @@ std::string render_picture(const Picture& p, bool music) {
 
 std::filesystem::path find_data_dir(const std::string& option, const std::filesystem::path& exe) {
   if (!option.empty()) return option;
-  std::error_code ec;
-  auto dir = exe.parent_path();
-  for (auto candidate : {dir / "velmora-data", dir / ".." / "share" / "velmora"}) {
-    if (std::filesystem::is_directory(candidate, ec)) return candidate;
-  }
-  return dir / "velmora-data";
+  auto found = pc::find_data_dir("velmora", "velmora-data", exe.parent_path(), "pictures");
+  return found.dir ? *found.dir : found.tried.front();
 }
 
 }  // namespace velmora

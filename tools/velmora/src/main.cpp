@@ -14,16 +14,30 @@
 #include "logger.h"
 #include "member_store.h"
 #include "options.h"
+#include "platform/program_info.h"
 #include "server.h"
 #include "world.h"
 
 namespace {
 
-std::filesystem::path program_path(const char* argv0) {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self;
-  return std::filesystem::absolute(argv0, ec);
+pc::ProgramInfo velmora_info() {
+  pc::ProgramInfo info;
+  info.name = "velmora";
+  info.summary = "the demo online service that the korvel terminal dials";
+  info.usage = velmora::usage();
+  info.about =
+      "Plays the Velmora service over TCP: a welcome screen, the main menu and nine areas,\n"
+      "talk lines shared by everyone connected (with simulated members), PXL pictures with\n"
+      "music. SIGINT or SIGTERM closes it cleanly. The log goes to standard error.\n";
+  info.files =
+      "  The picture gallery is read from DATA/pictures/*.PXL, the members are kept in\n"
+      "  DATA/members.txt (so DATA should be a folder the service may write). Without\n"
+      "  --data, DATA is velmora-data beside the program (the build tree), else\n"
+      "  share/velmora of the prefix it is installed in (/usr/share/velmora from the\n"
+      "  package). The system service (velmora.service) keeps its data in\n"
+      "  /var/lib/velmora.\n";
+  info.platform = false;
+  return info;
 }
 
 // Writes the port for whoever started the service (a file, or a pipe's /dev/fd/N).
@@ -39,6 +53,8 @@ bool write_port_file(const std::string& path, std::uint16_t port) {
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  const pc::ProgramInfo info = velmora_info();
+  if (auto answered = pc::answer_help_or_version(argc, argv, info)) return *answered;
   std::string error;
   auto options = parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
@@ -46,12 +62,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::cout << usage();
+    std::cout << pc::help_text(info);
     return 0;
   }
 
   Logger log(&std::cerr);
-  auto data = find_data_dir(options->data_dir, program_path(argv[0]));
+  std::filesystem::path data = options->data_dir;
+  if (data.empty()) {
+    auto found = pc::find_data_dir("velmora", "velmora-data", pc::program_dir(), "pictures");
+    if (found.dir) {
+      data = *found.dir;
+    } else {
+      log.log(0, pc::data_dir_missing("pictures", found));
+      data = found.tried.front();
+    }
+  }
   std::vector<std::string> problems;
   Gallery gallery = Gallery::load(data / "pictures", problems);
   for (const auto& p : problems) log.log(0, "picture skipped: " + p);

@@ -29,7 +29,7 @@ std::string usage() {
          "  --port-file FILE     write the port there once listening\n"
          "  --listen ADDR        address to listen on (default 127.0.0.1)\n"
          "  --data DIR           data folder with pictures/ (default velmora-data beside\n"
-         "                       the program)\n"
+         "                       the program, else share/velmora of its prefix)\n"
          "  --seed N             seed of the simulated members (default 1)\n"
          "  --no-simulated       no simulated members in the talk lines\n"
          "  --max-connections N  members at once (default 1000)\n"
