@@ -8,9 +8,9 @@
 
 namespace e2e {
 
-// From the start to the first frame of the free flight: the title screen for its ten seconds,
-// seven introduction pages skipped with a key, and "2".
-inline constexpr const char* kIntoFreeFlight = R"S(until "D E M O   V E R S I O N   1 . 0"
+// From the start to the choice on the last introduction page: the title screen for its ten
+// seconds and seven introduction pages skipped with a key.
+inline constexpr const char* kToTheChoice = R"S(until "D E M O   V E R S I O N   1 . 0"
 wait 10.5
 key Space
 key Space
@@ -19,8 +19,11 @@ key Space
 key Space
 key Space
 key Space
-until "Enter 2 to fly yourself."
-type "2"
+until "Enter 1 for the canned tour."
+)S";
+
+// From the start to the first frame of the free flight: "2" at the choice.
+inline const std::string kIntoFreeFlight = std::string(kToTheChoice) + R"S(type "2"
 until "View Direction"
 )S";
 

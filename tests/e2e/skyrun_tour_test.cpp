@@ -9,24 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "skyrun_e2e.h"
 
 namespace {
 
-// The title screen for its ten seconds and seven introduction pages, to the choice.
-constexpr const char* kToTheChoice = R"S(until "D E M O   V E R S I O N   1 . 0"
-wait 10.5
-key Space
-key Space
-key Space
-key Space
-key Space
-key Space
-key Space
-until "Enter 1 for the canned tour."
-)S";
-
-constexpr uint32_t kRed = 0xFF0000, kCyan = 0x00FFFF, kBlack = 0x000000;
+using e2e::kBlack;
+using e2e::kCyan;
+using e2e::kRed;
 
 struct Counts {
   int red = 0, cyan = 0, black = 0;
@@ -62,7 +51,7 @@ int16_t word_at(const std::vector<uint8_t>& b, size_t at) {
 
 TEST(SkyrunTour, TheCannedTourPlaysToTheClosingScreens) {
   std::string dir = e2e::fresh_dir("skyrun-canned-tour");
-  std::string script = std::string(kToTheChoice) + R"S(type "1"
+  std::string script = std::string(e2e::kToTheChoice) + R"S(type "1"
 until "Replaying" 20
 until "View Direction" 10
 wait 2
@@ -157,7 +146,7 @@ TEST(SkyrunTour, AFreeFlightIsRecordedAndReplayed) {
   std::string dir = e2e::fresh_dir("skyrun-record-replay");
   // A damaged tour beside the recording: listed first, refused with a message.
   std::ofstream(dir + "/BROKEN.TUR", std::ios::binary) << std::string(30, '\1');
-  std::string script = std::string(kToTheChoice) + R"S(type "2"
+  std::string script = std::string(e2e::kToTheChoice) + R"S(type "2"
 until "View Direction" 10
 wait 3
 key Left
