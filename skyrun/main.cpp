@@ -5,11 +5,13 @@
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "screens.h"
+#include "tour_hooks.h"
 
 namespace {
 
 int skyrun_main(pc::Machine& m) {
   skyrun::Skyrun s(m);
+  skyrun::install_tour_hooks(s);
   try {
     if (skyrun::run_start_up(s)) {
       skyrun::draw_panel(s);

@@ -214,7 +214,9 @@ void data_frame(Terminal& t, TransferModule& tm) {
     if (t.state.download_state != 12) d.frame_status = "G";  // cancelled meanwhile
     if (d.frame_status.empty()) d.frame_status = check_packet(*packet);
     int32_t record = int32_t(d.next_block) + l - 1;
-    if (d.frame_status.empty()) {
+    // Packets past the last block fill the service's last frame; they are checked like the
+    // others but are no part of the file.
+    if (d.frame_status.empty() && record <= d.total_blocks) {
       try {
         d.work_file.write(record,
                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(packet->data()),

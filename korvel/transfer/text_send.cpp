@@ -1,5 +1,6 @@
 #include "korvel/transfer/text_send.h"
 
+#include <filesystem>
 #include <string>
 
 #include "korvel/core/character_processor.h"
@@ -19,6 +20,21 @@ constexpr int kLineEndTicks = 6;
 void end_send(Terminal& t, TransferModule& tm) {
   tm.send_file.close();
   t.state.text_send_on = 0;
+}
+
+// The file in the current directory, or else beside the program: the example pictures
+// that come with the terminal (KORO1.PXL) can be viewed from any folder.
+pc::TextReader open_send_file(Terminal& t, const std::string& name) {
+  try {
+    return t.m.files().open_input(name);
+  } catch (const pc::RuntimeError&) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !pc::valid_dos_name(name)) throw;
+    pc::Files beside(t.m);
+    beside.set_directory(self.parent_path());
+    return beside.open_input(name);
+  }
 }
 
 // The option menu until a valid answer.
@@ -68,7 +84,7 @@ void text_send_toggle(Terminal& t, TransferModule& tm) {
       return;
     }
     try {
-      tm.send_file = t.m.files().open_input(name);
+      tm.send_file = open_send_file(t, name);
       break;
     } catch (const pc::RuntimeError&) {
       screen.print("\x07");

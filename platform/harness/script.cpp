@@ -9,6 +9,12 @@
 namespace pc {
 namespace {
 
+// Scripted mouse events come as a real mouse's do: one report at a time, at most a hundred
+// a second, so that no two of them land between the same two steps of the program.
+constexpr double kReportInterval = 0.01;
+// The longest a scripted press waits for the program to take the previous press's count.
+constexpr double kPressHold = 1.0;
+
 [[noreturn]] void fail(int line, const std::string& what) {
   throw std::invalid_argument("script line " + std::to_string(line) + ": " + what);
 }
@@ -206,6 +212,12 @@ void ScriptRunner::start_current() {
 }
 
 void ScriptRunner::tick() {
+  if (pending_release_ >= 0) {
+    // The release of a click follows its press at the machine's next step, whether or not
+    // the program looks at the mouse again.
+    m_.mouse().on_button(pending_release_, false);
+    pending_release_ = -1;
+  }
   while (!finished()) {
     ScriptCommand& c = cmds_[pos_];
     if (started_ < 0) start_current();
@@ -269,29 +281,30 @@ void ScriptRunner::feed_mouse() {
   if (finished()) return;
   ScriptCommand& c = cmds_[pos_];
   Mouse& mouse = m_.mouse();
+  const double now = m_.clock().now();
+  if (now - last_report_ < kReportInterval && now >= last_report_) return;
   switch (c.kind) {
     case ScriptCommand::kMouse:
       mouse.on_move(c.x, c.y);
       break;
     case ScriptCommand::kPress:
+    case ScriptCommand::kClick:
+      // A program that counts presses gets each scripted press in an answer of its own: the
+      // next one waits until it has taken the previous one (or a real hand's pause passed).
+      if (mouse.press_untaken(c.button) && now - started_ < kPressHold) return;
+      if (c.kind == ScriptCommand::kClick) {
+        mouse.on_move(c.x, c.y);
+        pending_release_ = c.button;
+      }
       mouse.on_button(c.button, true);
       break;
     case ScriptCommand::kRelease:
       mouse.on_button(c.button, false);
       break;
-    case ScriptCommand::kClick:
-      if (click_phase_ == 0) {
-        mouse.on_move(c.x, c.y);
-        mouse.on_button(c.button, true);
-        click_phase_ = 1;
-        return;
-      }
-      mouse.on_button(c.button, false);
-      click_phase_ = 0;
-      break;
     default:
       return;
   }
+  last_report_ = now;
   ++pos_;
   started_ = -1;
   drawn_.clear();

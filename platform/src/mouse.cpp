@@ -31,6 +31,7 @@ int Mouse::reset() {
   st_.y = m_.video().height() / 2;
   press_ = {};
   release_ = {};
+  position_set_ = true;
   // A reset also brings back the standard arrow, whatever shape the program had set.
   hot_x_ = hot_y_ = 0;
   std::copy(std::begin(kArrow), std::end(kArrow), masks_.begin());
@@ -56,12 +57,12 @@ MouseState Mouse::state() {
 }
 
 void Mouse::move_to(int x, int y) {
-  st_.x = std::clamp(x, 0, 639);
-  st_.y = std::clamp(y, 0, m_.video().height() - 1);
-  m_.video().touch();
+  on_move(x, y);
+  position_set_ = true;
 }
 
 ButtonCount Mouse::presses(int button) {
+  counts_presses_[button & 1] = true;
   state();
   ButtonCount r = press_[button & 1];
   r.buttons_now = st_.buttons;
@@ -85,7 +86,19 @@ void Mouse::set_pointer_shape(int hot_x, int hot_y, const std::array<uint16_t, 3
 }
 
 void Mouse::on_move(int x, int y) {
-  move_to(x, y);
+  st_.x = std::clamp(x, 0, 639);
+  st_.y = std::clamp(y, 0, m_.video().height() - 1);
+  m_.video().touch();
+}
+
+bool Mouse::press_untaken(int button) const {
+  return counts_presses_[button & 1] && press_[button & 1].count > 0;
+}
+
+std::optional<PointerPosition> Mouse::take_set_position() {
+  if (!position_set_) return std::nullopt;
+  position_set_ = false;
+  return PointerPosition{st_.x, st_.y};
 }
 
 void Mouse::on_button(int button, bool down) {

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "file_size_limit.h"
 #include <vector>
 
 #include "platform/machine.h"
@@ -20,26 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// While it lives, no file of this process may grow past `bytes`, as on a full disk: a
-// write beyond that fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = saved_;
-    l.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using suite_testing::FileSizeLimit;
 
 class FilesTest : public ::testing::Test {
  protected:

@@ -94,3 +94,43 @@ TEST_F(MouseTest, ResetBringsBackTheStandardArrow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseTest, EveryPressAndReleaseCountsWhenItHappens) {
+  // A fast double click between two looks of the program: both presses and releases count,
+  // with the place of the last one; a press of a held button is no new press.
+  mouse.on_move(10, 20);
+  mouse.on_button(0, true);
+  mouse.on_button(0, false);
+  mouse.on_move(30, 40);
+  mouse.on_button(0, true);
+  mouse.on_button(0, true);
+  mouse.on_button(0, false);
+  mouse.on_button(1, true);
+  pc::ButtonCount left = mouse.presses(0);
+  EXPECT_EQ(left.count, 2);
+  EXPECT_EQ(left.x, 30);
+  EXPECT_EQ(left.y, 40);
+  EXPECT_EQ(left.buttons_now, 2);
+  EXPECT_EQ(mouse.presses(0).count, 0);
+  EXPECT_EQ(mouse.releases(0).count, 2);
+  EXPECT_EQ(mouse.presses(1).count, 1);
+  EXPECT_EQ(mouse.releases(1).count, 0);
+}
+
+TEST_F(MouseTest, PositionsTheProgramSetsAreHandedToTheHostOnce) {
+  EXPECT_EQ(mouse.take_set_position()->x, 320);  // the reset centres the pointer
+  EXPECT_FALSE(mouse.take_set_position());
+  mouse.on_move(10, 10);  // the host's own motion is not handed back
+  EXPECT_FALSE(mouse.take_set_position());
+  mouse.move_to(100, 200);
+  mouse.move_to(700, -5);
+  std::optional<pc::PointerPosition> p = mouse.take_set_position();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->x, 639);
+  EXPECT_EQ(p->y, 0);
+  EXPECT_FALSE(mouse.take_set_position());
+}
+
+}  // namespace

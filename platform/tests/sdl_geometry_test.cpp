@@ -66,5 +66,26 @@ TEST(SdlGeometry, WindowPointsMapToDriverCoordinates) {
         << c.window.x << "," << c.window.y;
 }
 
+TEST(SdlGeometry, DriverPositionsGoBackToWindowPointsThatMapToThem) {
+  // Every position of every mode, on pictures at scale 1, 1.5 and 2 and full screen: the
+  // host pointer put there reads back as the same position.
+  const Size frames[] = {{720, 400}, {640, 350}, {640, 480}};
+  const Rect pictures[] = {{0, 0, 640, 480},
+                           {0, 0, 720, 540},
+                           {10, 4, 960, 720},
+                           {240, 0, 1440, 1080},
+                           {0, 0, 1280, 960}};
+  for (Size f : frames)
+    for (Rect pic : pictures)
+      for (int y = 0; y < f.h; ++y)
+        for (int x = 0; x < 640; ++x) {
+          Point w = window_point(Point{x, y}, pic, f);
+          ASSERT_EQ(pointer_position(w, pic, f), (Point{x, y}))
+              << f.w << "x" << f.h << " on " << pic.w << "x" << pic.h << " at " << x << "," << y;
+        }
+  EXPECT_EQ(window_point(Point{320, 240}, Rect{240, 0, 1440, 1080}, Size{640, 480}),
+            (Point{960 + 1, 540 + 1}));
+}
+
 }  // namespace
 }  // namespace pc::sdl

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,26 +21,9 @@ namespace {
 class VirtualDisplay {
  public:
   VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
-    close(fds[0]);
-    if (n > 0) {
-      display_ = ":" + std::string(buf, strcspn(buf, "\n"));
-      setenv("DISPLAY", display_.c_str(), 1);
-    }
+    // A display number of its own, well away from the low ones that desktops and other
+    // virtual servers take; the next ones when it is in use.
+    for (int i = 0; i < 20 && display_.empty(); ++i) start(100 + (getpid() * 7 + i * 31) % 800);
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {
@@ -50,6 +34,36 @@ class VirtualDisplay {
   bool up() const { return !display_.empty(); }
 
  private:
+  void start(int number) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string name = ":" + std::to_string(number);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that crashed
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    // Xvfb writes the number once it takes connections, and exits when the display is taken.
+    ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
+    close(fds[0]);
+    if (n <= 0) {
+      if (pid > 0) waitpid(pid, nullptr, 0);
+      return;
+    }
+    pid_ = pid;
+    display_ = ":" + std::string(buf, strcspn(buf, "\n"));
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+
   pid_t pid_ = -1;
   std::string display_;
 };
@@ -58,7 +72,9 @@ class SdlWindow : public testing::Test {
  protected:
   void SetUp() override {
     if (!display_.up()) GTEST_SKIP() << "no Xvfb";
-    dir_ = std::filesystem::path(testing::TempDir()) / "sdl_window_test";
+    dir_ = std::filesystem::path(testing::TempDir()) /
+           (std::string("sdl_window_test.") +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     Config cfg;
     cfg.scale = 1;
@@ -93,6 +109,49 @@ class SdlWindow : public testing::Test {
       t.text.windowID = ev.key.windowID;
       std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
       SDL_PushEvent(&t);
+    }
+  }
+
+  void button(uint8_t b, bool down, int x, int y) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = SDL_GetWindowID(window_);
+    ev.button.button = b;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.x = x;
+    ev.button.y = y;
+    SDL_PushEvent(&ev);
+  }
+  void window_event(SDL_WindowEventID what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.windowID = SDL_GetWindowID(window_);
+    ev.window.event = uint8_t(what);
+    SDL_PushEvent(&ev);
+  }
+  // The host pointer in window coordinates.
+  SDL_Point host_pointer() {
+    SDL_Point g, w;
+    SDL_GetGlobalMouseState(&g.x, &g.y);
+    SDL_GetWindowPosition(window_, &w.x, &w.y);
+    return SDL_Point{g.x - w.x, g.y - w.y};
+  }
+  // Pumps until `done` holds, for at most a second of real time.
+  template <typename F>
+  bool pump_until(F done) {
+    for (int i = 0; i < 200; ++i) {
+      backend_->pump();
+      if (done()) return true;
+      SDL_Delay(5);
+    }
+    return false;
+  }
+
+  // Pumps for a tenth of a second: events the X server sends late have come.
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      backend_->pump();
+      SDL_Delay(5);
     }
   }
 
@@ -148,6 +207,104 @@ TEST_F(SdlWindow, SizesFollowTheModeAndInputReachesTheMachine) {
   backend_->pump();
   EXPECT_TRUE(m_->exit_requested());
   EXPECT_EQ(m_->exit_status(), 0);
+}
+
+TEST_F(SdlWindow, ButtonsAreNeverLostAndADragThatLeavesEndsCleanly) {
+  Mouse& mouse = m_->mouse();
+  mouse.reset();
+  // Two fast clicks between two pumps: two presses, two releases.
+  button(SDL_BUTTON_LEFT, true, 100, 100);
+  button(SDL_BUTTON_LEFT, false, 100, 100);
+  button(SDL_BUTTON_LEFT, true, 110, 100);
+  button(SDL_BUTTON_LEFT, false, 110, 100);
+  backend_->pump();
+  EXPECT_EQ(mouse.presses(0).count, 2);
+  EXPECT_EQ(mouse.releases(0).count, 2);
+
+  // A drag while the window loses the focus: the button goes up with it, and the next
+  // press counts.
+  button(SDL_BUTTON_LEFT, true, 100, 100);
+  window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+  backend_->pump();
+  EXPECT_EQ(mouse.buttons_held(), 0);
+  EXPECT_EQ(mouse.releases(0).count, 1);
+  // The pointer leaves with the right button held and its release never comes: the host
+  // holds no button, so the driver lets go too.
+  button(SDL_BUTTON_RIGHT, true, 100, 100);
+  window_event(SDL_WINDOWEVENT_LEAVE);
+  backend_->pump();
+  EXPECT_EQ(mouse.buttons_held(), 0);
+  // A press of a button whose release went astray still counts.
+  button(SDL_BUTTON_LEFT, true, 100, 100);
+  backend_->pump();
+  button(SDL_BUTTON_LEFT, true, 120, 100);
+  backend_->pump();
+  ButtonCount left = mouse.presses(0);
+  EXPECT_EQ(left.count, 3);
+  EXPECT_EQ(left.buttons_now, 1);
+  EXPECT_EQ(mouse.presses(1).count, 1);
+}
+
+TEST_F(SdlWindow, TheHostPointerGoesWhereTheProgramPutsIt) {
+  m_->video().set_mode(0x12);
+  backend_->present(frame(640, 480));
+  Mouse& mouse = m_->mouse();
+  SDL_Point win;
+  SDL_GetWindowPosition(window_, &win.x, &win.y);
+  // The user brings the pointer over the window (moving it until the window has it).
+  int nudge = 0;
+  ASSERT_TRUE(pump_until([&] {
+    SDL_WarpMouseGlobal(win.x + 50 + (++nudge & 1), win.y + 60);
+    return SDL_GetMouseFocus() == window_;
+  })) << "video driver "
+      << SDL_GetCurrentVideoDriver();
+  // A driver reset centres the pointer, the host's with it.
+  mouse.reset();
+  backend_->pump();
+  SDL_Point host = host_pointer();
+  EXPECT_EQ(host.x, 320);
+  EXPECT_EQ(host.y, 240);
+  // The user moves the pointer.
+  SDL_WarpMouseGlobal(win.x + 50, win.y + 60);
+  ASSERT_TRUE(pump_until([&] { return mouse.state().x == 50; }));
+  EXPECT_EQ(mouse.state().y, 60);
+
+  // The program keeps the pointer on a row: the host pointer goes there, and the motion
+  // that brings leaves the driver where the program put it.
+  mouse.move_to(300, 349);
+  backend_->pump();
+  host = host_pointer();
+  EXPECT_EQ(host.x, 300);
+  EXPECT_EQ(host.y, 349);
+  settle();
+  EXPECT_EQ(mouse.state().x, 300);
+  EXPECT_EQ(mouse.state().y, 349);
+
+  // Motion the host sent before the program placed the pointer does not undo the place.
+  SDL_Event stale{};
+  stale.type = SDL_MOUSEMOTION;
+  stale.motion.windowID = SDL_GetWindowID(window_);
+  stale.motion.x = 10;
+  stale.motion.y = 10;
+  SDL_PushEvent(&stale);
+  mouse.move_to(200, 100);
+  backend_->pump();
+  EXPECT_EQ(mouse.state().x, 200);
+  EXPECT_EQ(mouse.state().y, 100);
+
+  // And the user's next motion starts from there.
+  SDL_WarpMouseGlobal(win.x + 310, win.y + 340);
+  ASSERT_TRUE(pump_until([&] { return mouse.state().x == 310; }));
+  EXPECT_EQ(mouse.state().y, 340);
+
+  // A pointer elsewhere on the desktop is left alone.
+  SDL_WarpMouseGlobal(win.x + 700, win.y + 10);
+  ASSERT_TRUE(pump_until([&] { return SDL_GetMouseFocus() == nullptr; }));
+  mouse.move_to(100, 100);
+  backend_->pump();
+  host = host_pointer();
+  EXPECT_EQ(host.x, 700);
+  EXPECT_EQ(host.y, 10);
 }
 
 }  // namespace

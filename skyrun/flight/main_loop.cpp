@@ -7,7 +7,8 @@
 namespace skyrun {
 namespace {
 
-constexpr uint8_t kScanF6 = 0x40, kScanF9 = 0x43, kScanF10 = 0x44;
+constexpr uint8_t kScanF1 = 0x3B, kScanF5 = 0x3F, kScanF6 = 0x40, kScanF7 = 0x41, kScanF8 = 0x42,
+                  kScanF9 = 0x43, kScanF10 = 0x44;
 constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D;
 constexpr uint8_t kScanEnd = 0x4F, kScanKeypad5 = 0x4C;
 
@@ -130,6 +131,11 @@ void handle_key(Skyrun& s, pc::KeyPress k, WalkLimits* limits, int16_t row) {
       run.panel_redraw_request = true;
       break;
     default:
+      // The menu's keys: F1 menu, F2 view, F3 locate, F4 map, F5 shift, F7 record, F8 replay.
+      if ((k.scan >= kScanF1 && k.scan <= kScanF5) || k.scan == kScanF7 || k.scan == kScanF8) {
+        s.panel.left_request = s.panel.right_request = k.scan - kScanF1 + 1;
+        run.panel_redraw_request = true;
+      }
       break;
   }
 }

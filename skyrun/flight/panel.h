@@ -16,6 +16,9 @@ void print_panel(Skyrun& s, int panel_row, int col, std::string_view text);
 // Applies the requested panel states, marks the panel on and draws all of it; an interactive
 // state (quit prompt, parameters screen, ...) runs its dialogue inside this call.
 void draw_panel(Skyrun& s);
+// The panel and the texts of the current states, without running an interactive state (the
+// contour map draws it again on F6).
+void draw_panel_texts(Skyrun& s);
 // The readings of one frame: compass, altitude, speed, artificial horizon (and the timing
 // page's values in right state 99).
 void update_instruments(Skyrun& s);

@@ -96,7 +96,8 @@ struct Skyrun {
   ProjectionProbe probe;
   TourHooks tour;
   std::string tour_name = "KELDOR.TUR";
-  size_t crash_cursor = 0;  // where the crash picture list continues
+  std::string tour_refused;  // why the tour file found at start-up could not play
+  size_t crash_cursor = 0;   // where the crash picture list continues
 
   bool vga() const { return sv.draw.vga; }
   // Text row of panel row 1..6: 25..30 on the 480-row screen, 20..25 on the 350-row one.

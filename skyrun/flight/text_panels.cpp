@@ -239,6 +239,13 @@ void run_quit_prompt(Skyrun& s) {
   }
 }
 
+void draw_panel_texts(Skyrun& s) {
+  draw_panel_frame(s);
+  draw_left(s);
+  draw_right(s);
+  update_instruments(s);  // the readings stay in view while a dialogue waits for keys
+}
+
 void draw_panel(Skyrun& s) {
   PanelStates& p = s.panel;
   p.left_saved = p.left_state;
@@ -247,10 +254,7 @@ void draw_panel(Skyrun& s) {
   p.right_state = p.right_request;
   s.run.panel_on = true;
   s.run.panel_redraw_request = false;
-  draw_panel_frame(s);
-  draw_left(s);
-  draw_right(s);
-  update_instruments(s);  // the readings stay in view while a dialogue waits for keys
+  draw_panel_texts(s);
   run_right(s);
   if (p.left_state == kStateQuit && !s.run.end_request) run_quit_prompt(s);
 }

@@ -53,17 +53,14 @@ void open_tour_file(Skyrun& s) {
   std::string name = s.tour_name;
   if (name.size() < 4 || name.substr(name.size() - 4) != ".TUR") name += ".TUR";
   s.tour_name = name;
-  bool found = pc::valid_dos_name(name) && s.m.files().exists(name);
-  if (found) {
-    // Without the replay built in, the tour cannot play: the flight goes on without it.
-    if (s.tour.open_replay) s.run.replaying = s.tour.open_replay(s, name);
-    return;
-  }
+  // The current directory, else the folder of the data set.
+  if (pc::valid_dos_name(name) && s.tour.open_replay && s.tour.open_replay(s, name)) return;
   pc::TextScreen& t = s.m.text();
   t.set_colour(7, 0);
   t.clear();
   t.locate(10, 30);
-  t.write("File " + name + " not found.");
+  t.write(s.tour_refused.empty() ? "File " + name + " not found."
+                                 : "File " + name + ": " + s.tour_refused + ".");
   t.locate(12, 30);
   t.write("To continue, press any key.");
   s.m.keyboard().wait_key();

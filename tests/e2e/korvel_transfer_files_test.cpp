@@ -65,10 +65,49 @@ TEST(KorvelTransferFiles, CaptureSnapshotAndTextSendAgainstAFarEnd) {
   EXPECT_NE(peer.received().find("line one\r\nline two\r\n"), std::string::npos);
 }
 
+TEST(KorvelTransferFiles, BadNamesAreRefusedWithTheirMessages) {
+  std::string dir = e2e::fresh_dir("korvel-transfer-names");
+  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "key Alt-C\n"
+                       "until \"Press ENTER if okay\"\n"
+                       "type \"no/good\\r\"\n"
+                       "until \">>> Bad File Name <<<\"\n"
+                       "until \"Press ENTER if okay\"\n"
+                       "type \"\\r\"\n"
+                       "until \"Capture ON\"\n"
+                       "key Alt-F\n"
+                       "until \"New capture  file name\"\n"
+                       "type \"no/good\\r\"\n"
+                       "until \"Unable to use capture file requested\"\n"
+                       "type \"log.txt\\r\"\n"
+                       "until \"New snapshot file name\"\n"
+                       "type \"\\r\"\n"
+                       "wait 0.5\n"
+                       "key Alt-T\n"
+                       "until \"Name of file to transfer/send?\"\n"
+                       "type \"none.txt\\r\"\n"
+                       "until \"File not found\"\n"
+                       "type \"\\r\"\n"
+                       "wait 0.5\n"
+                       "key Alt-U\n"
+                       "until \"Name of file to upload (using Xmodem)?\"\n"
+                       "type \"none.txt\\r\"\n"
+                       "until \"File not found\"\n"
+                       "type \"\\r\"\n"
+                       "wait 0.5\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "none"}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  EXPECT_NE(e2e::read_file(dir + "/KORVEL.SET").find("\r\nlog.txt\r\nSNAPSHOT.TXT\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/CAPTURE.TXT"));
+}
+
 TEST(KorvelTransferFiles, ScreenOnlySendDrawsAPictureFileLocally) {
   std::string dir = e2e::fresh_dir("korvel-transfer-view");
   e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  std::filesystem::copy_file(e2e::bin("KORO1.PXL"), dir + "/KORO1.PXL");
+  // KORO1.PXL is not in the folder: the one beside the program is shown.
   std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
                        "key Alt-T\n"
                        "until \"Name of file to transfer/send?\"\n"

@@ -8,11 +8,9 @@
 
 namespace e2e {
 
-// From the start to the first frame of the free flight: the tour-file message, the title
-// screen for its ten seconds, seven introduction pages skipped with a key, and "2".
-inline constexpr const char* kIntoFreeFlight = R"S(until "File KELDOR.TUR not found."
-key Enter
-until "D E M O   V E R S I O N   1 . 0"
+// From the start to the first frame of the free flight: the title screen for its ten seconds,
+// seven introduction pages skipped with a key, and "2".
+inline constexpr const char* kIntoFreeFlight = R"S(until "D E M O   V E R S I O N   1 . 0"
 wait 10.5
 key Space
 key Space

@@ -49,6 +49,11 @@ key Enter
 
 TEST(SkyrunStart, TitleAndIntroductionPagesKeepTheirTimes) {
   std::string dir = e2e::fresh_dir("skyrun-pages");
+  // A data set of its own without the tour file.
+  std::filesystem::path data =
+      std::filesystem::path(e2e::bin("skyrun")).parent_path() / "keldor-data";
+  for (const char* f : {"KELDORD.QD1", "KELDORD.QD4"})
+    std::filesystem::copy_file(data / f, std::filesystem::path(dir) / f);
   // Title 10 s; pages 1, 2 for 15 s, page 3 for 12 s; then keys move on.
   e2e::Run r = e2e::run_program("skyrun", R"S(until "File KELDOR.TUR not found."
 snap tour
@@ -117,9 +122,7 @@ quit
 
 TEST(SkyrunStart, EgaTitleIsSqueezed) {
   std::string dir = e2e::fresh_dir("skyrun-ega-title");
-  e2e::Run r = e2e::run_program("skyrun", R"S(until "File KELDOR.TUR not found."
-key Enter
-until "D E M O   V E R S I O N   1 . 0"
+  e2e::Run r = e2e::run_program("skyrun", R"S(until "D E M O   V E R S I O N   1 . 0"
 snap title
 quit
 )S",

@@ -7,10 +7,13 @@
 #include <iomanip>
 
 #include "dem_import.h"
+#include "host_files.h"
 #include "shadows.h"
+#include "terrain_cache.h"
 #include "terrain_gen.h"
 #include "terrain_writer.h"
 #include "title_pictures.h"
+#include "tour.h"
 
 namespace keldor {
 namespace {
@@ -48,6 +51,7 @@ bool build_data_set(const BuildOptions& options, std::ostream& log, std::string*
 
   auto phase = Clock::now();
   Heightmap map;
+  int lake_a = -1, lake_b = -1;
   if (options.dem) {
     auto imported = import_dem(*options.dem, error);
     if (!imported) return false;
@@ -56,6 +60,7 @@ bool build_data_set(const BuildOptions& options, std::ostream& log, std::string*
   } else {
     TerrainSummary summary;
     map = generate_terrain(options.seed, &summary);
+    if (summary.lake_cells > 0) lake_a = summary.lake_a, lake_b = summary.lake_b;
     log << "terrain: seed " << options.seed << ", lake of " << summary.lake_cells
         << " samples at height " << int{summary.lake_height} << " (dam at A " << summary.lake_a
         << ", B " << summary.lake_b << "), " << summary.river_cells << " river samples";
@@ -90,6 +95,25 @@ bool build_data_set(const BuildOptions& options, std::ostream& log, std::string*
     return false;
   }
   log << "title pictures (" << seconds_since(phase) << " s)\n";
+
+  // The canned tour, flown with skyrun's flight model over the files just written.
+  phase = Clock::now();
+  skyrun::HostDirectory written(options.out);
+  skyrun::TerrainCache cache;
+  skyrun::TerrainInit init = skyrun::init_terrain(cache, written, skyrun::kMaxSlots * 4096);
+  if (init.fault != skyrun::TerrainFault::kNone) {
+    if (error) *error = "cannot read back the terrain: " + init.message;
+    return false;
+  }
+  TourSummary tour;
+  auto ground = [&cache](int32_t x, int32_t y) { return skyrun::ground_height(cache, x, y); };
+  if (!write_file(options.out, kTourFile, fly_tour(canned_tour_plan(lake_a, lake_b), ground, &tour),
+                  error)) {
+    return false;
+  }
+  log << "canned tour: " << tour.frames << " frames (" << tour.frames / kTourFrameRate
+      << " s at 70 a second), " << tour.parameter_records << " parameter records, lowest "
+      << tour.lowest_clearance << " units above the ground (" << seconds_since(phase) << " s)\n";
   log << "data set written to " << options.out.string() << " in " << seconds_since(start) << " s\n";
   return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Builds skyrun's whole data set into a directory: the terrain and overview files, the 22
-// shadow files and the two title pictures.
+// shadow files, the two title pictures and the canned tour.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -12,30 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "file_size_limit.h"
+
 #include "terminal_fixture.h"
 
 namespace korvel::testing {
 
-// While it lives, no file of this process may grow past `bytes`, as on a full disk: a
-// write beyond that fails (EFBIG, the PC's error 61) instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = saved_;
-    l.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using suite_testing::FileSizeLimit;
 
 struct DiskTerminal : TerminalFixture {
   std::filesystem::path dir;

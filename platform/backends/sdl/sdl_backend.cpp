@@ -36,6 +36,7 @@ class SdlBackend : public Backend {
   void pump() override {
     window_->set_host_cursor(
         !(m_.mouse().present() && m_.mouse().pointer_visible() && m_.video().graphics()));
+    follow_set_position();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) handle(ev);
     keys_.settle(out_);
@@ -69,9 +70,7 @@ class SdlBackend : public Backend {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (ev.button.button != SDL_BUTTON_LEFT && ev.button.button != SDL_BUTTON_RIGHT) break;
-        move_pointer(ev.button.x, ev.button.y);
-        m_.mouse().on_button(ev.button.button == SDL_BUTTON_LEFT ? 0 : 1,
-                             ev.type == SDL_MOUSEBUTTONDOWN);
+        button(ev.button);
         break;
       case SDL_WINDOWEVENT:
         window_event(ev.window);
@@ -97,9 +96,48 @@ class SdlBackend : public Backend {
       case SDL_WINDOWEVENT_CLOSE:
         m_.request_exit(0);
         break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        // The release of a held button goes to the window that has the focus now: end the
+        // drag here, or the driver would hold the button and drop the next press.
+        release_held(0);
+        break;
+      case SDL_WINDOWEVENT_ENTER:
+      case SDL_WINDOWEVENT_LEAVE:
+        release_held(SDL_GetGlobalMouseState(nullptr, nullptr));
+        break;
       default:
         break;
     }
+  }
+
+  void button(const SDL_MouseButtonEvent& b) {
+    int n = b.button == SDL_BUTTON_LEFT ? 0 : 1;
+    bool down = b.type == SDL_MOUSEBUTTONDOWN;
+    move_pointer(b.x, b.y);
+    // A press of a button the driver still holds: its release went elsewhere. Count both,
+    // so that this press is not lost.
+    if (down && (m_.mouse().buttons_held() & (1 << n))) m_.mouse().on_button(n, false);
+    m_.mouse().on_button(n, down);
+  }
+
+  // Releases the buttons the driver holds that are not down in `host` (SDL button masks).
+  void release_held(uint32_t host) {
+    if ((m_.mouse().buttons_held() & 1) && !(host & SDL_BUTTON_LMASK))
+      m_.mouse().on_button(0, false);
+    if ((m_.mouse().buttons_held() & 2) && !(host & SDL_BUTTON_RMASK))
+      m_.mouse().on_button(1, false);
+  }
+
+  // The program placed the pointer (centring it, keeping it on a row): the host's pointer
+  // goes there too, so the next motion starts from where the program put it. Motion from
+  // before the placing is out of date and would undo it.
+  void follow_set_position() {
+    std::optional<PointerPosition> p = m_.mouse().take_set_position();
+    if (!p) return;
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    window_->warp_pointer(sdl::window_point(sdl::Point{p->x, p->y}, window_->picture_in_window(),
+                                            window_->frame_size()));
   }
 
   void move_pointer(int x, int y) {

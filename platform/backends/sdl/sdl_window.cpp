@@ -136,6 +136,10 @@ void Window::set_host_cursor(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void Window::warp_pointer(Point p) {
+  if (SDL_GetMouseFocus() == window_) SDL_WarpMouseInWindow(window_, p.x, p.y);
+}
+
 void Window::hide() {
   SDL_HideWindow(window_);
 }

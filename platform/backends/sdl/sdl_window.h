@@ -34,6 +34,9 @@ class Window {
   void lost_textures();
   void toggle_fullscreen();
   void set_host_cursor(bool visible);
+  // Puts the host's pointer at a window point, while it is over this window (a pointer
+  // elsewhere on the desktop is left alone).
+  void warp_pointer(Point p);
   void hide();
   void show();
 

@@ -52,4 +52,16 @@ Point pointer_position(Point p, Rect picture, Size frame) {
   return Point{dx * 640 / picture.w, dy * frame.h / picture.h};
 }
 
+Point window_point(Point p, Rect picture, Size frame) {
+  if (frame.w <= 0 || frame.h <= 0) return Point{picture.x, picture.y};
+  // The window pixels that map to driver position i of n across a length of `len` run from
+  // ceil(i * len / n) to ceil((i + 1) * len / n) - 1: take the middle one.
+  auto middle = [](int i, int n, int len) {
+    int lo = ceil_div(i * len, n), hi = ceil_div((i + 1) * len, n) - 1;
+    return hi < lo ? lo : (lo + hi) / 2;
+  };
+  return Point{picture.x + middle(std::clamp(p.x, 0, 639), 640, picture.w),
+               picture.y + middle(std::clamp(p.y, 0, frame.h - 1), frame.h, picture.h)};
+}
+
 }  // namespace pc::sdl

@@ -34,5 +34,8 @@ Size prescale(Size frame, Rect picture);
 // A window point to the mouse driver's position: x 0..639 across the picture in every mode,
 // y the frame's pixel row; points outside the picture are clamped to its edge.
 Point pointer_position(Point window_point, Rect picture, Size frame);
+// The way there: the window point in the middle of the area that maps to a driver position,
+// so that pointer_position() gives that position back.
+Point window_point(Point pointer, Rect picture, Size frame);
 
 }  // namespace pc::sdl

@@ -3,6 +3,7 @@
 // buttons, move, press and release counts, graphics pointer shape.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace pc {
 
@@ -10,6 +11,10 @@ class Machine;
 
 struct MouseState {
   int buttons = 0;  // bit 0 left, bit 1 right
+  int x = 0, y = 0;
+};
+
+struct PointerPosition {
   int x = 0, y = 0;
 };
 
@@ -35,9 +40,16 @@ class Mouse {
   void set_pointer_shape(int hot_x, int hot_y, const std::array<uint16_t, 32>& masks);
   bool pointer_visible() const { return hide_count_ == 0; }
 
-  // From backends and the harness.
+  // From backends and the harness. Each press and release is counted when it happens,
+  // whenever the program next asks.
   void on_move(int x, int y);
   void on_button(int button, bool down);
+  int buttons_held() const { return st_.buttons; }
+  // The program counts presses of `button` (function 5) and has not yet taken the last one.
+  bool press_untaken(int button) const;
+  // The position the program last gave the pointer (functions 0 and 4), once: a backend with
+  // a host pointer moves it there so that both stay in step.
+  std::optional<PointerPosition> take_set_position();
   // Draws the pointer over a rendered graphics frame (screen AND mask, then XOR mask).
   void overlay(uint32_t* pixels, int width, int height) const;
 
@@ -49,7 +61,8 @@ class Mouse {
   std::array<ButtonCount, 2> press_{}, release_{};
   int hot_x_ = 0, hot_y_ = 0;
   std::array<uint16_t, 32> masks_{};
-  bool asked_ = false;
+  std::array<bool, 2> counts_presses_{};
+  bool position_set_ = false;
 };
 
 }  // namespace pc

@@ -34,7 +34,8 @@ class ScriptRunner {
   void tick();
   // The program reads the keyboard with an empty buffer: hand it the next scripted key.
   void feed_keyboard();
-  // The program reads the mouse: apply the next scripted mouse command.
+  // The program reads the mouse: apply the next scripted mouse command. A click's press is
+  // given at once and its release at the next tick, so the command after it starts then.
   void feed_mouse();
   bool finished() const { return pos_ >= cmds_.size(); }
   // Records a string drawn at a pixel position, for "until".
@@ -50,7 +51,8 @@ class ScriptRunner {
   double started_ = -1;  // when the current command began
   std::string drawn_;    // strings drawn at pixel positions since the previous command
   uint64_t seen_generation_ = ~0ull;
-  int click_phase_ = 0;
+  int pending_release_ = -1;  // button of a click whose release is still to come
+  double last_report_ = -1;   // when the last mouse command was given
 };
 
 }  // namespace pc

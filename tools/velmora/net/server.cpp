@@ -32,7 +32,9 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
   Connection(Server& server, asio::ip::tcp::socket socket, std::uint64_t id, std::string address)
       : server_(server),
         socket_(std::move(socket)),
-        session_(SessionEnv{server.world_, server.gallery_, server.log_, server.members_}, id),
+        session_(SessionEnv{server.world_, server.gallery_, server.log_, server.members_,
+                            &server.shelf_},
+                 id),
         linger_(socket_.get_executor()),
         sign_in_timer_(socket_.get_executor()),
         id_(id),
@@ -51,6 +53,10 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
       self->schedule_flush();
     });
     read();
+  }
+
+  void tick(std::uint64_t now_ms) {
+    if (!closed_ && !closing_) session_.tick(now_ms);
   }
 
   void say_goodbye(std::string_view message) {
@@ -205,6 +211,7 @@ Server::Server(asio::io_context& io, ServerConfig config, World& world, const Ga
       gallery_(gallery),
       members_(members),
       log_(log),
+      shelf_(Shelf::load(config_.data_dir)),
       acceptor_(io),
       tick_timer_(io),
       retry_timer_(io),
@@ -279,6 +286,8 @@ void Server::tick() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                   started_);
   world_.advance(static_cast<std::uint64_t>(ms.count()));
+  for (auto& [id, connection] : connections_)
+    connection->tick(static_cast<std::uint64_t>(ms.count()));
   tick_timer_.expires_after(kTick);
   tick_timer_.async_wait([this](std::error_code ec) {
     if (!ec && !stopping_) tick();

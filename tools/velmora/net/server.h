@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "download_service.h"
 #include "gallery.h"
 #include "logger.h"
 #include "member_store.h"
@@ -29,6 +30,7 @@ struct ServerConfig {
   std::size_t unsigned_per_address = 8;
   // Told the number of connections whenever it changes (on the service's thread).
   std::function<void(std::size_t)> on_connections;
+  std::filesystem::path data_dir;        // downloads/ and uploads/ of the Warehall
 };
 
 class Server {
@@ -60,6 +62,7 @@ class Server {
   const Gallery& gallery_;
   MemberStore& members_;
   Logger& log_;
+  Shelf shelf_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer tick_timer_;
   asio::steady_timer retry_timer_;

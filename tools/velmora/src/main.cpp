@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   config.queue_limit = options->queue_limit;
   config.sign_in_time = options->sign_in_time;
   config.unsigned_per_address = options->unsigned_per_address;
+  config.data_dir = data;
   Server server(io, config, world, gallery, members, log);
   try {
     server.start();

@@ -139,6 +139,8 @@ const std::vector<std::string_view>& talk_line_help() {
       "  /who        who is in this talk line",
       "  /pics       list the pictures of the gallery",
       "  /pic NAME   show a picture (only to you)",
+      "  /files      the files you can download",
+      "  /get NAME   choose a file, then press ALT-R to receive it",
       "  /quit       leave for the list of talk lines",
       "Anything else you type is said to everyone here."};
   return h;

@@ -90,7 +90,8 @@ void Session::emit(std::string_view bytes) {
 }
 
 std::string Session::take_output() {
-  if (!out_.empty() && state_ == State::talk_line && turn_signals_ && downloading_)
+  if (!out_.empty() && state_ == State::talk_line && turn_signals_ && downloading_ &&
+      out_.back() != kTurnSignal)
     out_ += kTurnSignal;
   std::string burst = std::move(out_);
   out_.clear();
@@ -116,6 +117,7 @@ void Session::sign_in_emit(std::string_view text) {
 
 void Session::receive(std::string_view bytes) {
   if (state_ == State::closed) return;
+  if (upload_.active()) bytes.remove_prefix(upload_bytes(bytes));
   std::vector<InputEvent> events;
   decoder_.feed(bytes, events);
   for (const auto& e : events) {
@@ -132,6 +134,7 @@ bool Session::line_state() const {
     case State::mail_text:
     case State::guessing:
     case State::talk_line:
+    case State::upload_name:
       return true;
     default:
       return false;
@@ -158,31 +161,6 @@ void Session::handle(const InputEvent& e) {
   const bool done = editor_.feed(e.byte, echo);
   emit(echo);
   if (done) handle_line(editor_.take_line());
-}
-
-void Session::handle_frame(const std::string& frame) {
-  FrameKind kind;
-  if (!classify_frame(frame, kind)) return;
-  switch (kind) {
-    case FrameKind::start_request:
-      // No file is waiting for anyone yet: a start reply with 0 blocks.
-      env_.log.log(id_, "download start request: no file to send");
-      downloading_ = true;
-      emit("\x04*U     0       0" + std::string(20, ' ') + "**");
-      break;
-    case FrameKind::done_request:
-      downloading_ = false;
-      emit("\x04*UDONE**");
-      break;
-    case FrameKind::block_request:
-      env_.log.log(id_, "download block request ignored: no download running");
-      break;
-    case FrameKind::voice_upload:
-    case FrameKind::file_upload:
-      env_.log.log(id_, "upload marker received: uploads are not taken");
-      interject("Velmora takes no uploads in this demonstration.\r\n");
-      break;
-  }
 }
 
 void Session::menu_command(char letter) {
@@ -285,6 +263,7 @@ void Session::show_area(Area a, bool with_picture) {
       body += "  The shop of files and pictures.\r\n";
       body += item('F', "Files on the shelves");
       body += item('P', "Picture gallery");
+      body += item('U', "Upload a file (Xmodem, ALT-U)");
       body += item('M', "Main menu");
       break;
     case Area::games:
@@ -451,15 +430,24 @@ void Session::handle_key(unsigned char c) {
     case State::warehall:
       if (k == 'M') return show_main_menu();
       if (k == 'P') return echo_key(), show_gallery();
+      if (k == 'U') {
+        echo_key();
+        state_ = State::upload_name;
+        return begin_line(40, "\r\nName for your file on Velmora: ");
+      }
       if (k == 'F') {
         echo_key();
         leave_graphics();
         std::string s = colour(7, false) + ansi::clear() + title_bar("Files on the shelves");
-        for (const auto& f : shop_files()) {
-          s += "  " + colour(7, true) + pad(std::string(f.name), 14) + colour(7, false) +
-               pad(std::to_string(f.bytes), 8) + std::string(f.about) + "\r\n";
+        for (const auto& f : env_.shelf ? env_.shelf->files : std::vector<Shelf::File>{}) {
+          std::string about;
+          for (const auto& known : shop_files())
+            if (known.name == f.name) about = known.about;
+          s += "  " + colour(7, true) + pad(f.name, 14) + colour(7, false) +
+               pad(std::to_string(f.bytes), 8) + about + "\r\n";
         }
-        s += "\r\n  Files are sent by background download: press ALT-R in a talk line.\r\n";
+        s += "\r\n  Files are sent by background download: in a talk line type\r\n"
+             "  /get NAME, then press ALT-R.\r\n";
         emit(s);
         return wait_key(Area::warehall);
       }
@@ -559,6 +547,8 @@ void Session::handle_line(std::string line) {
       return talk(std::move(line));
     case State::guessing:
       return guess(line);
+    case State::upload_name:
+      return begin_upload(trim(line));
     case State::board_write: {
       std::string text = trim(line);
       if (!text.empty()) env_.world.post(board_, name_, text);
@@ -636,6 +626,8 @@ void Session::talk_command(std::string_view line) {
       send_picture(arg, 18);
       return;
     }
+  } else if (cmd == "/files" || cmd == "/get") {
+    s = downloads_.talk_command(cmd, arg);
   } else if (cmd == "/help") {
     for (auto h : talk_line_help()) s += std::string(h) + "\r\n";
   } else {

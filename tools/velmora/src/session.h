@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "download_service.h"
 #include "gallery.h"
 #include "input_decoder.h"
 #include "line_editor.h"
@@ -17,6 +18,7 @@
 #include "screens.h"
 #include "sign_in.h"
 #include "world.h"
+#include "xmodem_receive.h"
 
 namespace velmora {
 
@@ -25,6 +27,7 @@ struct SessionEnv {
   const Gallery& gallery;
   Logger& log;
   MemberStore& members;
+  const Shelf* shelf = nullptr;  // files to download and the uploads folder
 };
 
 class Session : public Member {
@@ -47,6 +50,7 @@ class Session : public Member {
     personal,
     talk_menu,
     talk_line,
+    upload_name,
     networks,
     closed,
   };
@@ -68,6 +72,10 @@ class Session : public Member {
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
   bool hangup() const { return state_ == State::closed; }
   bool signed_in() const { return signed_in_; }
+  // The service's clock, every few milliseconds: an Xmodem upload asks again
+  // for its first block, or gives up on a sender that went quiet; a download
+  // whose terminal has not asked for a while gets a turn signal on its own.
+  void tick(std::uint64_t now_ms);
 
   // The line is gone; `cut_off` tells a talk line that it was not a goodbye.
   void disconnected(bool cut_off);
@@ -86,6 +94,9 @@ class Session : public Member {
   void handle_key(unsigned char c);
   void handle_line(std::string line);
   void handle_frame(const std::string& frame);
+  std::size_t upload_bytes(std::string_view bytes);  // session_transfers.cpp
+  void begin_upload(std::string_view typed);
+  void upload_ended();
   void menu_command(char letter);
 
   void enter(Area a);
@@ -135,6 +146,11 @@ class Session : public Member {
   int game_round_ = 0;
   int secret_ = 0;
   int tries_ = 0;
+  DownloadService downloads_{env_.shelf};
+  XmodemReceive upload_;
+  std::uint64_t now_ms_ = 0;
+  std::uint64_t last_request_ms_ = 0;  // the terminal's last download request
+  int quiet_signals_ = 0;              // turn signals sent since, with nothing else
 };
 
 }  // namespace velmora

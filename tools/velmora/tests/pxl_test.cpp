@@ -112,7 +112,7 @@ TEST(TalkLineFilter, AFloodOfTonesFromOneMemberHoldsTheOthersThreeSecondsAtMost)
   MemberStore members{"", HashCost::test, log};
   std::uint64_t id = 0;
   auto in_talk_line = [&](const std::string& name) {
-    auto s = std::make_unique<Session>(SessionEnv{world, gallery, log, members}, ++id);
+    auto s = std::make_unique<Session>(SessionEnv{world, gallery, log, members, nullptr}, ++id);
     s->start();
     s->receive("NEW\r" + name + "\rtide-42x\rtide-42x\r" + std::string(10, '\x1b') + "T1");
     s->take_output();

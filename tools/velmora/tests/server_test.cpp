@@ -83,10 +83,14 @@ class ServerTest : public ::testing::Test {
 };
 
 TEST_F(ServerTest, TwoTerminalsSeeEachOther) {
-  start();
+  ServerConfig config;
+  config.data_dir = VELMORA_SOURCE_DIR;  // the sample downloads
+  start(config);
   auto ann = member("Ann");
   auto bob = member("Bob");
   EXPECT_TRUE(ann->wait_for("Bob has joined"));
+  bob->send("/get tides.txt\r");
+  EXPECT_TRUE(bob->wait_for("is ready for you"));
   bob->send("\x04*D@@          D*");  // Bob's terminal starts a background download
   EXPECT_TRUE(bob->wait_for("\x04*U"));
   ann->send("Hello from Ann\r");

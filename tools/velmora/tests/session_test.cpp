@@ -24,6 +24,9 @@ class SessionTest : public ::testing::Test {
   SessionTest() {
     std::vector<std::string> problems;
     gallery_ = Gallery::load(VELMORA_PICTURES_DIR, problems);
+    // One file on the Warehall's shelves for the background download.
+    std::filesystem::path harbour = std::filesystem::path(VELMORA_PICTURES_DIR) / "HARBOUR.PXL";
+    shelf_.files.push_back({"HARBOUR.PXL", harbour, std::filesystem::file_size(harbour)});
   }
 
   // A new caller; with a name, enrolled as a new member and signed in.
@@ -38,7 +41,7 @@ class SessionTest : public ::testing::Test {
     }
     return s;
   }
-  SessionEnv env() { return SessionEnv{world_, gallery_, log_, members_}; }
+  SessionEnv env() { return SessionEnv{world_, gallery_, log_, members_, &shelf_}; }
   std::string send(Session& s, std::string_view bytes) {
     s.receive(bytes);
     return s.take_output();
@@ -56,6 +59,7 @@ class SessionTest : public ::testing::Test {
   std::ostringstream log_text_;
   Logger log_{&log_text_};
   MemberStore members_{"", HashCost::test, log_};
+  Shelf shelf_;
   std::uint64_t ids_ = 0;
 };
 
@@ -385,7 +389,11 @@ TEST_F(SessionTest, TwoMembersChatWithTurnSignals) {
   // Without a background download no turn signal goes out: the terminal would show it.
   EXPECT_EQ(send(*ann, "before\r"), "before\r\n");
   bob->take_output();
-  // Both terminals start a background download; from then on every burst ends with one.
+  // Both terminals start a background download of a chosen file; from then on every burst
+  // ends with one.
+  send(*ann, "/get harbour.pxl\r");
+  send(*bob, "/get harbour.pxl\r");
+  ann->take_output();
   const std::string start = "\x04*D@@          D*";
   EXPECT_EQ(send(*ann, start).back(), '\x1a');
   EXPECT_EQ(send(*bob, start).back(), '\x1a');
