@@ -38,14 +38,12 @@ pc::ProgramInfo skyrun_info() {
       "drawn in two overlaid images for red and cyan glasses; 8 9 6 3 2 1 4 7 choose the view,\n"
       "Space pauses at full detail with shadows, F10 quits.\n";
   info.files =
-      "  The terrain (KELDORD.QD1, KELDORD.QD4), the shadow files KELDhhmm.SDW and the title\n"
-      "  pictures EAGLE.BMP and CONTOUR.MPQ are read from the current folder, else from\n"
-      "  keldor-data beside the program (the build tree), else from share/skyrun of its\n"
-      "  prefix (/usr/share/skyrun from the package). The tour KELDOR.TUR and recorded\n"
-      "  flights are kept in the current folder. Started from the desktop menu it works in\n"
-      "  $XDG_DATA_HOME/velmora/skyrun (~/.local/share/velmora/skyrun).\n";
-  info.starter_files = {"KELDOR.TUR"};
-  info.data_beside = "keldor-data";
+      "  The terrain (KELDORD.QD1, KELDORD.QD4), the shadow files KELDhhmm.SDW, the title\n"
+      "  pictures EAGLE.BMP and CONTOUR.MPQ and the canned tour KELDOR.TUR are read from the\n"
+      "  current folder, else from keldor-data beside the program (the build tree), else\n"
+      "  from share/skyrun of its prefix (/usr/share/skyrun from the package). Recorded\n"
+      "  flights (NAME.TUR) are kept in the current folder. Started from the desktop menu\n"
+      "  it works in $XDG_DATA_HOME/velmora/skyrun (~/.local/share/velmora/skyrun).\n";
   return info;
 }
 
