@@ -1,7 +1,6 @@
 #pragma once
 // Script pieces for pxldraw's end-to-end runs: the tool-bar and palette cells by number,
-// clicks spaced by a short wait (as a hand clicks, so no two presses meet in one driver
-// answer), and the start past the start-up screen.
+// clicks spaced by a short wait (as a hand clicks), and the start past the start-up screen.
 #include <string>
 
 #include "e2e_support.h"
@@ -49,8 +48,7 @@ inline std::string cell(int k) {
   return click(cell_x(k), kCellY);
 }
 // A press with the script's next commands (an "until" that must see what the press brings
-// up) before the button is released: a command is done only once the program has taken
-// it, and the release of a whole "click" waits for the next look at the mouse.
+// up) before the button is released, as a hand that holds the button while it looks.
 inline std::string press_then(int x, int y, const std::string& next) {
   return "mouse " + std::to_string(x) + " " + std::to_string(y) + "\npress left\n" + next +
          "release left\nwait 0.1\n";
