@@ -86,10 +86,11 @@ Machine::~Machine() {
 void Machine::service() {
   if (in_service_) return;
   Reentry guard(in_service_);
-  serial_->catch_up();
+  double now = clock_->now();  // the one read of the host clock in this slice
+  slice_ = now;
+  serial_->catch_up(now);
   sound_->catch_up();
   bus_->deliver_interrupts();
-  double now = clock_->now();
   if (now - last_pump_ >= kPumpInterval || now < last_pump_) {
     last_pump_ = now;
     backend_->pump();

@@ -56,8 +56,7 @@ void SerialHw::watch_lines() {
   }
 }
 
-void SerialHw::catch_up() {
-  double now = m_.clock().now();
+void SerialHw::catch_up(double now) {
   for (auto& u : uarts_)
     if (u) u->catch_up(now);
   watch_lines();
@@ -67,6 +66,11 @@ bool SerialHw::live() const {
   for (const auto& u : uarts_)
     if (u && u->line().live()) return true;
   return false;
+}
+
+int SerialHw::listening_port(int port) const {
+  return port >= 0 && port < 4 && uarts_[size_t(port)] ? uarts_[size_t(port)]->line().local_port()
+                                                       : 0;
 }
 
 uint16_t SerialHw::base(int port) const {

@@ -58,6 +58,9 @@ class Machine {
   // the script advances. Every platform call that a polling loop makes calls it.
   // Throws ProgramExit once an exit was requested.
   void service();
+  // The clock as the current service slice read it: devices compare their due times with
+  // this instead of reading the host clock at every register access.
+  double slice_time() const { return slice_; }
   // An idle poll found nothing: wait briefly (real clock) or let virtual time pass.
   void idle(double seconds = 0.001);
   // A poll of the keyboard, serial line or mouse found nothing: rests about a millisecond
@@ -104,6 +107,7 @@ class Machine {
   bool exit_thrown_ = false;
   int exit_status_ = 0;
   bool in_service_ = false;
+  double slice_ = 0;
   double last_present_ = -1;
   double last_pump_ = -1;
   uint64_t presented_generation_ = ~0ull;

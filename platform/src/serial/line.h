@@ -41,6 +41,8 @@ class Line {
   virtual bool live() const { return false; }
   // A descriptor an idle wait should wake for when it becomes readable, or -1.
   virtual int wake_fd() const { return -1; }
+  // The loopback port this line takes calls on (listen:, modem:answer=), or 0.
+  virtual int local_port() const { return 0; }
 };
 
 // Builds the line for a PC_COMn value; nullptr for "none". Throws std::invalid_argument for

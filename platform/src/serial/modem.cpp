@@ -64,7 +64,7 @@ std::string trim(const std::string& s) {
 Modem::Modem(Phonebook book, bool pacing, int answer_port)
     : book_(std::move(book)), pacing_(pacing) {
   factory_settings();
-  if (answer_port > 0) listen_fd_ = listen_tcp_loopback(answer_port);
+  if (answer_port >= 0) listen_fd_ = listen_tcp_loopback(answer_port);
 }
 
 Modem::~Modem() {

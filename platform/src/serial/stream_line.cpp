@@ -94,6 +94,7 @@ class TcpLine : public StreamLine {
 class ListenLine : public StreamLine {
  public:
   explicit ListenLine(int port) : listen_fd_(listen_tcp_loopback(port)) {}
+  int local_port() const override { return bound_port(listen_fd_); }
   ~ListenLine() override { ::close(listen_fd_); }
   int wake_fd() const override {
     return stream_.state() == Stream::State::kOpen ? StreamLine::wake_fd() : listen_fd_;
@@ -262,7 +263,8 @@ std::unique_ptr<Line> make_listen_line(const std::string& port) {
   int p = 0;
   if (port.empty() || port.size() > 5) p = -1;
   for (char c : port) p = (c >= '0' && c <= '9' && p >= 0) ? p * 10 + (c - '0') : -1;
-  if (p < 1 || p > 65535) throw std::invalid_argument("listen:" + port + ": expected listen:PORT");
+  // Port 0 takes any free port (local_port() tells which).
+  if (p < 0 || p > 65535) throw std::invalid_argument("listen:" + port + ": expected listen:PORT");
   return std::make_unique<ListenLine>(p);
 }
 

@@ -135,36 +135,41 @@ double Uart::run_start(double t) const {
   return rx_held_ ? t + character_time() : t;
 }
 
+bool Uart::receive_one(double t) {
+  // Checked before every byte: a handler that lowers RTS stops the far end at once.
+  bool loop = mcr_ & kMcrLoop;
+  bool gate = receive_gate_open();
+  if (!gate && receive_queued()) rx_held_ = true;
+  bool have = gate && receive_queued();
+  if (!have) {
+    rx_restart_ = true;
+    return false;
+  }
+  if (rx_restart_) {
+    // The source was dry or held: this byte starts a new run when it is seen.
+    next_due_ = std::max(next_due_, run_start(t));
+    rx_restart_ = false;
+    rx_held_ = false;
+  }
+  if (loop) next_due_ = std::max(next_due_, loop_.front().arrival);
+  if (next_due_ > t) return false;
+  if (!pacing_ && ((lsr_ & kLsrDr) || ++burst_ > kMaxBurst)) return false;
+  uint8_t b = 0;
+  if (loop) {
+    b = loop_.front().value;
+    loop_.pop_front();
+  } else {
+    line_->read(&b, 1);
+  }
+  store_received(b);
+  next_due_ += byte_time();
+  update_irq();
+  return true;
+}
+
 void Uart::receive_due(double t) {
-  for (int burst = 0;;) {
-    // Checked before every byte: a handler that lowers RTS stops the far end at once.
-    bool loop = mcr_ & kMcrLoop;
-    bool gate = receive_gate_open();
-    if (!gate && receive_queued()) rx_held_ = true;
-    bool have = gate && receive_queued();
-    if (!have) {
-      rx_restart_ = true;
-      return;
-    }
-    if (rx_restart_) {
-      // The source was dry or held: this byte starts a new run when it is seen.
-      next_due_ = std::max(next_due_, run_start(t));
-      rx_restart_ = false;
-      rx_held_ = false;
-    }
-    if (loop) next_due_ = std::max(next_due_, loop_.front().arrival);
-    if (next_due_ > t) return;
-    if (!pacing_ && ((lsr_ & kLsrDr) || ++burst > kMaxBurst)) return;
-    uint8_t b = 0;
-    if (loop) {
-      b = loop_.front().value;
-      loop_.pop_front();
-    } else {
-      line_->read(&b, 1);
-    }
-    store_received(b);
-    next_due_ += byte_time();
-    update_irq();
+  burst_ = 0;
+  while (receive_one(t)) {
     // The handler runs now, before the next byte can arrive.
     delivering_ = true;
     m_.bus().deliver_interrupts();
@@ -234,8 +239,12 @@ uint8_t Uart::read(int reg) {
     case 4:
       return mcr_;
     case 5: {
-      double t = now();
+      // The time of this service slice: the bus caught the machine up just before.
+      double t = m_.slice_time();
       step_transmitter(t);
+      // With pacing off the next byte is there as soon as the handler has taken this one,
+      // so a handler that loops on the line status takes a backlog in one interrupt.
+      if (delivering_ && !pacing_ && !(lsr_ & kLsrDr)) receive_one(t);
       uint8_t v = lsr_ & uint8_t(~(kLsrThre | kLsrTemt));
       if (!thr_full_) v |= kLsrThre;
       if (!thr_full_ && t >= shift_end_) v |= kLsrTemt;

@@ -39,6 +39,7 @@ class Uart {
   void step_transmitter(double now);
   void shift_out(uint8_t b, double now);
   void receive_due(double now);
+  bool receive_one(double now);
   bool receive_gate_open() const;
   void advance(double seconds);
   uint8_t take_received();
@@ -78,6 +79,7 @@ class Uart {
   };
   std::deque<LoopByte> loop_;  // bytes sent in loopback mode, on their way to the receiver
   bool delivering_ = false;
+  int burst_ = 0;  // bytes received in this catch-up (pacing off)
 
   // Polling detection: the last register access was a line status read that found the
   // receiver empty or the transmitter busy.
