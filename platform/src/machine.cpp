@@ -83,8 +83,7 @@ Machine::~Machine() {
   fonts_.reset();
 }
 
-void Machine::service() {
-  if (in_service_) return;
+void Machine::service_slice() {
   Reentry guard(in_service_);
   double now = clock_->now();  // the one read of the host clock in this slice
   slice_ = now;

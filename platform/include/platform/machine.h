@@ -57,7 +57,9 @@ class Machine {
   // interrupts run, window events arrive, the display is presented (at most every 16 ms),
   // the script advances. Every platform call that a polling loop makes calls it.
   // Throws ProgramExit once an exit was requested.
-  void service();
+  void service() {
+    if (!in_service_) service_slice();
+  }
   // The clock as the current service slice read it: devices compare their due times with
   // this instead of reading the host clock at every register access.
   double slice_time() const { return slice_; }
@@ -85,6 +87,8 @@ class Machine {
   void wait_retrace();
 
  private:
+  void service_slice();
+
   Config cfg_;
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<Bus> bus_;

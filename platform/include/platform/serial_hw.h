@@ -39,7 +39,7 @@ class SerialHw {
   int listening_port(int port) const;
 
  private:
-  void irq_changed();
+  void irq_changed(int port);
   void watch_lines();
 
   Machine& m_;

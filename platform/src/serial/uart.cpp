@@ -120,7 +120,10 @@ void Uart::store_received(uint8_t b) {
 
 uint8_t Uart::take_received() {
   lsr_ &= uint8_t(~kLsrDr);
-  update_irq();
+  if (delivering_)
+    irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
+  else
+    update_irq();
   return rbr_;
 }
 
@@ -163,17 +166,25 @@ bool Uart::receive_one(double t) {
   }
   store_received(b);
   next_due_ += byte_time();
-  update_irq();
+  if (!delivering_) update_irq();
   return true;
 }
 
 void Uart::receive_due(double t) {
   burst_ = 0;
   while (receive_one(t)) {
-    // The handler runs now, before the next byte can arrive.
+    // The handler runs now, before the next byte can arrive. While it takes bytes one after
+    // another the request line is left up; when it returns the line shows what is left, and
+    // a byte it left unread raises it afresh (a new edge), as taking and receiving would.
     delivering_ = true;
+    irq_dropped_ = false;
     m_.bus().deliver_interrupts();
     delivering_ = false;
+    if (irq_dropped_ && irq_out_ && (lsr_ & kLsrDr)) {
+      irq_out_ = false;
+      if (irq_changed_) irq_changed_();
+    }
+    update_irq();
   }
 }
 
@@ -248,8 +259,10 @@ uint8_t Uart::read(int reg) {
       uint8_t v = lsr_ & uint8_t(~(kLsrThre | kLsrTemt));
       if (!thr_full_) v |= kLsrThre;
       if (!thr_full_ && t >= shift_end_) v |= kLsrTemt;
-      lsr_ &= uint8_t(~kLsrErrors);
-      update_irq();
+      if (lsr_ & kLsrErrors) {  // reading the status clears the errors and their interrupt
+        lsr_ &= uint8_t(~kLsrErrors);
+        update_irq();
+      }
       if (!(v & kLsrDr)) {
         if (was_empty) wait_for_receiver();
         polled_empty_ = true;

@@ -79,7 +79,8 @@ class Uart {
   };
   std::deque<LoopByte> loop_;  // bytes sent in loopback mode, on their way to the receiver
   bool delivering_ = false;
-  int burst_ = 0;  // bytes received in this catch-up (pacing off)
+  bool irq_dropped_ = false;  // the handler took a byte while its request line was left up
+  int burst_ = 0;             // bytes received in this catch-up (pacing off)
 
   // Polling detection: the last register access was a line status read that found the
   // receiver empty or the transmitter busy.
