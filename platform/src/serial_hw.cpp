@@ -1,5 +1,7 @@
 #include "platform/serial_hw.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 #include "serial/line.h"
 #include "serial/uart.h"
@@ -60,6 +62,13 @@ void SerialHw::catch_up(double now) {
   for (auto& u : uarts_)
     if (u) u->catch_up(now);
   watch_lines();
+}
+
+double SerialHw::next_event(double now) const {
+  double e = 1e300;
+  for (const auto& u : uarts_)
+    if (u) e = std::min(e, u->next_event(now));
+  return e;
 }
 
 bool SerialHw::live() const {

@@ -88,6 +88,7 @@ class Machine {
 
  private:
   void service_slice();
+  double idle_rest() const;
 
   Config cfg_;
   std::unique_ptr<Fonts> fonts_;

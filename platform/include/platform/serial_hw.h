@@ -31,6 +31,9 @@ class SerialHw {
   // True while some line waits on a real peer (network, program, device), so idle waits must
   // pass real time even on a virtual clock.
   bool live() const;
+  // When some UART or line next has something due, in clock seconds (far in the future when
+  // nothing is).
+  double next_event(double now) const;
 
   // For tests: the base port of COMn (0..3), 0 when absent.
   uint16_t base(int port) const;

@@ -36,6 +36,7 @@ class Modem : public Line {
   bool honours_rts() const override { return flow_ != 0; }
   bool live() const override;
   int wake_fd() const override;
+  double next_event(double now) const override;
   int local_port() const override { return bound_port(listen_fd_); }
 
   // Result codes (their numeric forms; CONNECT with a speed has its own numbers).

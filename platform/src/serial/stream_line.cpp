@@ -63,6 +63,14 @@ bool StreamLine::live() const {
          (st == Stream::State::kOpen && !stream_.peer_closed() && available() == 0);
 }
 
+double StreamLine::next_event(double now) const {
+  // Arriving data wakes the wait through the descriptor; a connection still being made and
+  // output waiting for room are polled.
+  if (stream_.state() == Stream::State::kConnecting || stream_.unsent() > 0 || wake_fd() < 0)
+    return now + 0.001;
+  return 1e300;
+}
+
 int StreamLine::wake_fd() const {
   if (stream_.state() != Stream::State::kOpen || stream_.peer_closed()) return -1;
   return available() < kLowMark ? stream_.fd() : -1;

@@ -188,6 +188,17 @@ void Uart::receive_due(double t) {
   }
 }
 
+double Uart::next_event(double t) const {
+  double e = line_->next_event(t);
+  if (thr_full_) e = std::min(e, shift_end_);
+  if (mcr_ & kMcrLoop) {
+    if (!loop_.empty()) e = std::min(e, loop_.front().arrival);
+  } else if (receive_gate_open() && receive_queued()) {
+    e = std::min(e, rx_restart_ ? run_start(t) : next_due_);
+  }
+  return e;
+}
+
 void Uart::catch_up(double t) {
   line_->poll(t);
   step_transmitter(t);

@@ -30,6 +30,8 @@ class Uart {
   bool irq_out() const { return irq_out_; }
   Line& line() { return *line_; }
   uint32_t speed() const;
+  // When the UART or its line next has something due (a byte, the transmitter, a poll).
+  double next_event(double now) const;
 
  private:
   uint8_t interrupt_id() const;
