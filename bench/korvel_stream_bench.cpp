@@ -1,17 +1,23 @@
-// Incoming text per second: korvel's receive poll (ring buffer, character processor, text
-// screen and screen line store) beside libvterm fed the same bytes, for plain text and for
-// colour-dense ANSI text.
+// Incoming text per second, from bytes at the line backend to cells on the screen: korvel on
+// an unpaced loopback TCP line (UART, interrupt controller, interrupt handler, ring buffer,
+// character processor, text screen) beside libvterm's screen layer fed the same bytes, for
+// plain text and for colour-dense ANSI text.
 //   build/bin/bench_korvel_stream_bench
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vterm.h>
 
-#include <chrono>
+#include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "korvel/core/character_processor.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/terminal.h"
-#include "korvel/serial/tests/fake_uart.h"
 #include "platform/machine.h"
 
 namespace {
@@ -53,27 +59,66 @@ pc::Config headless() {
   return c;
 }
 
+// A far end on the loopback interface that sends the stream again and again as fast as the
+// line takes it, until it is told to stop.
+class FarEnd {
+ public:
+  FarEnd(int port, const std::string& stream) : stream_(stream) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        for (size_t off = 0; off < stream_.size() && !stop_;) {
+          ssize_t n = send(fd_, stream_.data() + off, stream_.size() - off, MSG_NOSIGNAL);
+          if (n <= 0) return;
+          off += size_t(n);
+        }
+      }
+    });
+  }
+  ~FarEnd() {
+    stop_ = true;
+    shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    close(fd_);
+  }
+
+ private:
+  const std::string& stream_;
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The whole path a user pays for: bytes at the line backend (a TCP connection), the UART and
+// interrupt controller, korvel's interrupt handler filling its ring buffer, then its receive
+// poll, character processor and text screen.
 void run_korvel(benchmark::State& state, const std::string& stream) {
-  pc::Machine m(headless());
-  korvel::testing::FakeUart uart(m, 0x2F8, 3, 1);
+  pc::Config c = headless();
+  c.com = {"listen:0", "none", "none", "none"};
+  pc::Machine m(c);
   korvel::Terminal t(m);
-  t.serial.open("COM2:9600,N,8,1,RB16384");
+  FarEnd far(m.serial().listening_port(0), stream);
+  t.serial.open("COM1:9600,N,8,1,RB16384");
   t.m.text().set_text_mode(25);
   korvel::clear_screen(t);
-  constexpr size_t kChunk = 4096;  // what the line delivers between two main-loop turns
-  // Only the receive polls are timed; the line filling the buffer in between is not.
   for (auto _ : state) {
-    std::chrono::duration<double> spent{0};
-    for (size_t off = 0; off < stream.size(); off += kChunk) {
-      uart.arrive(std::string_view(stream).substr(off, kChunk));
-      auto start = std::chrono::steady_clock::now();
+    size_t got = 0;
+    while (got < stream.size()) {
+      m.service();  // the main loop's platform calls: the line catches up
+      int16_t waiting = t.serial.count();
       korvel::receive_poll(t);
-      spent += std::chrono::steady_clock::now() - start;
+      if (waiting > 0) got += size_t(waiting);
     }
-    state.SetIterationTime(spent.count());
   }
   benchmark::DoNotOptimize(t.state.cursor_row);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
+  // In MB/s of 10^6 bytes (the library's own bytes_per_second counts 2^20).
+  state.counters["MB/s"] = benchmark::Counter(
+      double(state.iterations()) * double(stream.size()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void run_libvterm(benchmark::State& state, const std::string& stream) {
@@ -92,7 +137,9 @@ void run_libvterm(benchmark::State& state, const std::string& stream) {
   vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
   benchmark::DoNotOptimize(pos.row);
   vterm_free(vt);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
+  // In MB/s of 10^6 bytes (the library's own bytes_per_second counts 2^20).
+  state.counters["MB/s"] = benchmark::Counter(
+      double(state.iterations()) * double(stream.size()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_KorvelPlain(benchmark::State& s) {
@@ -108,10 +155,10 @@ void BM_LibvtermAnsi(benchmark::State& s) {
   run_libvterm(s, ansi_text());
 }
 
-BENCHMARK(BM_KorvelPlain)->UseManualTime();
-BENCHMARK(BM_LibvtermPlain);
-BENCHMARK(BM_KorvelAnsi)->UseManualTime();
-BENCHMARK(BM_LibvtermAnsi);
+BENCHMARK(BM_KorvelPlain)->UseRealTime();
+BENCHMARK(BM_LibvtermPlain)->UseRealTime();
+BENCHMARK(BM_KorvelAnsi)->UseRealTime();
+BENCHMARK(BM_LibvtermAnsi)->UseRealTime();
 
 }  // namespace
 

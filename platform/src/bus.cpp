@@ -1,6 +1,7 @@
 #include "platform/bus.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/machine.h"
 
@@ -11,7 +12,7 @@ constexpr uint16_t kFirstFreeSegment = 0x1800;  // DOS, drivers and the program 
 constexpr uint16_t kMemTopSegment = 0xA000;
 }  // namespace
 
-Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0) {
+Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0), port_map_(0x10000, 0) {
   map_ports(
       0x20, 0x21, [this](uint16_t p) { return pic_in(p); },
       [this](uint16_t p, uint8_t v) { pic_out(p, v); });
@@ -30,24 +31,25 @@ Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0) {
 }
 
 void Bus::map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out) {
-  ports_.insert(ports_.begin(), PortRange{first, last, std::move(in), std::move(out)});
-}
-
-const Bus::PortRange* Bus::find_port(uint16_t port) const {
-  for (const auto& r : ports_)
-    if (port >= r.first && port <= r.last) return &r;
-  return nullptr;
+  // The latest mapping of a port wins.
+  if (ports_.size() >= 255) throw std::length_error("Bus::map_ports: too many port ranges");
+  ports_.push_back(PortRange{first, last, std::move(in), std::move(out)});
+  for (uint32_t p = first; p <= last; ++p) port_map_[p] = uint8_t(ports_.size());
 }
 
 uint8_t Bus::in(uint16_t port) {
   m_.service();
-  const PortRange* r = find_port(port);
-  return r && r->in ? r->in(port) : 0xFF;
+  uint8_t i = port_map_[port];
+  if (i == 0) return 0xFF;
+  const PortRange& r = ports_[i - 1];
+  return r.in ? r.in(port) : 0xFF;
 }
 
 void Bus::out(uint16_t port, uint8_t value) {
-  const PortRange* r = find_port(port);
-  if (r && r->out) r->out(port, value);
+  if (uint8_t i = port_map_[port]) {
+    const PortRange& r = ports_[i - 1];
+    if (r.out) r.out(port, value);
+  }
   m_.service();
 }
 
@@ -169,6 +171,8 @@ void Bus::set_irq(int irq, bool level) {
 
 void Bus::deliver_interrupts() {
   if (!if_ || delivering_) return;
+  // Nothing unmasked is requested (the common case at a service point): no source to scan.
+  if (!((irr_[0] & ~imr_[0]) | (irr_[1] & ~imr_[1]))) return;
   delivering_ = true;
   for (int guard = 0; guard < 1024; ++guard) {
     int found = -1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,8 @@ struct Reentry {
 constexpr double kPresentInterval = 1.0 / 60.0;
 constexpr double kPumpInterval = 0.002;
 constexpr double kBlinkHalfPeriod = 0.267;
+// How often an idle program looks for window events (keys, mouse, closing).
+constexpr double kIdleWindowPoll = 0.015;
 
 }  // namespace
 
@@ -83,13 +86,13 @@ Machine::~Machine() {
   fonts_.reset();
 }
 
-void Machine::service() {
-  if (in_service_) return;
+void Machine::service_slice() {
   Reentry guard(in_service_);
-  serial_->catch_up();
+  double now = clock_->now();  // the one read of the host clock in this slice
+  slice_ = now;
+  serial_->catch_up(now);
   sound_->catch_up();
   bus_->deliver_interrupts();
-  double now = clock_->now();
   if (now - last_pump_ >= kPumpInterval || now < last_pump_) {
     last_pump_ = now;
     backend_->pump();
@@ -117,12 +120,27 @@ void Machine::idle(double seconds) {
   ::ppoll(p.data(), p.size(), &ts, nullptr);
 }
 
+double Machine::idle_rest() const {
+  // Loops whose speed is counted in turns (the graphics screen's cursor blink), scripts and
+  // the virtual clock keep the short rest they were written against.
+  if (clock_->is_virtual() || (script_ && !script_->finished()) || video_->graphics() ||
+      sound_->notes_waiting() > 0)
+    return 0.001;
+  // Otherwise rest until the next thing due: the text blink, a byte or poll of a serial
+  // line, window events; a readable descriptor ends the rest sooner.
+  double now = clock_->now();
+  double rest = kBlinkHalfPeriod - std::fmod(now, kBlinkHalfPeriod);
+  rest = std::min(rest, serial_->next_event(now) - now);
+  if (backend_->interactive()) rest = std::min(rest, kIdleWindowPoll);
+  return std::clamp(rest, 0.001, 0.25);
+}
+
 void Machine::poll_idle() {
   // A loop that polls again and again with nothing changing on the screen is waiting for
   // input: let it rest. A loop that draws between polls is working: do not slow it down.
   double t = real_seconds();
   uint64_t gen = video_->generation();
-  if (gen == idle_generation_ && t - last_poll_ < 0.002) idle(0.001);
+  if (gen == idle_generation_ && t - last_poll_ < 0.002) idle(idle_rest());
   last_poll_ = real_seconds();
   idle_generation_ = gen;
 }

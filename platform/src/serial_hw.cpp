@@ -1,5 +1,7 @@
 #include "platform/serial_hw.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 #include "serial/line.h"
 #include "serial/uart.h"
@@ -20,7 +22,7 @@ SerialHw::SerialHw(Machine& m, const std::array<std::string, 4>& backends) : m_(
     if (!line) continue;
     auto& uart = uarts_[size_t(i)];
     uart = std::make_unique<serial::Uart>(m_, std::move(line), m_.config().pacing,
-                                          [this] { irq_changed(); });
+                                          [this, i] { irq_changed(i); });
     serial::Uart* u = uart.get();
     m_.bus().map_ports(
         base, uint16_t(base + 7), [u, base](uint16_t p) { return u->read(p - base); },
@@ -34,16 +36,16 @@ SerialHw::~SerialHw() {
     if (fd >= 0) m_.unwatch_fd(fd);
 }
 
-void SerialHw::irq_changed() {
-  // Ports sharing an IRQ drive one line: it is raised while any of them asks.
-  std::array<bool, 16> level{};
-  for (int i = 0; i < 4; ++i)
-    if (uarts_[size_t(i)] && uarts_[size_t(i)]->irq_out()) level[size_t(kIrq[i])] = true;
-  for (int irq : {3, 4}) {
-    if (level[size_t(irq)] == irq_level_[size_t(irq)]) continue;
-    irq_level_[size_t(irq)] = level[size_t(irq)];
-    m_.bus().set_irq(irq, level[size_t(irq)]);
-  }
+void SerialHw::irq_changed(int port) {
+  // Ports sharing an IRQ (COM1 and COM3, COM2 and COM4) drive one line: it is raised while
+  // either of them asks.
+  int irq = kIrq[port];
+  bool level = false;
+  for (int i : {port, port ^ 2})
+    if (uarts_[size_t(i)] && uarts_[size_t(i)]->irq_out()) level = true;
+  if (level == irq_level_[size_t(irq)]) return;
+  irq_level_[size_t(irq)] = level;
+  m_.bus().set_irq(irq, level);
 }
 
 void SerialHw::watch_lines() {
@@ -56,17 +58,28 @@ void SerialHw::watch_lines() {
   }
 }
 
-void SerialHw::catch_up() {
-  double now = m_.clock().now();
+void SerialHw::catch_up(double now) {
   for (auto& u : uarts_)
     if (u) u->catch_up(now);
   watch_lines();
+}
+
+double SerialHw::next_event(double now) const {
+  double e = 1e300;
+  for (const auto& u : uarts_)
+    if (u) e = std::min(e, u->next_event(now));
+  return e;
 }
 
 bool SerialHw::live() const {
   for (const auto& u : uarts_)
     if (u && u->line().live()) return true;
   return false;
+}
+
+int SerialHw::listening_port(int port) const {
+  return port >= 0 && port < 4 && uarts_[size_t(port)] ? uarts_[size_t(port)]->line().local_port()
+                                                       : 0;
 }
 
 uint16_t SerialHw::base(int port) const {

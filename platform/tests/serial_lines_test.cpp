@@ -272,13 +272,7 @@ TEST(SerialLines, ExecOutputOutlivesTheProgramAndWhatIsSentToIt) {
 // hardware hands them back as it is destroyed, and the machine is still whole then.
 TEST(SerialLines, MachineEndsWhileItsLinesAreWatched) {
   Peer peer([](int fd) { wait_closed(fd); });
-  int port;
-  {
-    Peer probe([](int) {});
-    port = probe.port();
-  }
-  auto m =
-      machine({"tcp:" + peer.addr(), "listen:" + std::to_string(port), "exec:sleep 5", "none"});
+  auto m = machine({"tcp:" + peer.addr(), "listen:0", "exec:sleep 5", "none"});
   {
     Port p(*m);
     p.open(9600);
@@ -289,12 +283,9 @@ TEST(SerialLines, MachineEndsWhileItsLinesAreWatched) {
 }
 
 TEST(SerialLines, ListenTakesOneCallerAtATime) {
-  int port;
-  {
-    Peer probe([](int) {});
-    port = probe.port();
-  }
-  auto m = machine({"listen:" + std::to_string(port), "none", "none", "none"});
+  auto m = machine({"listen:0", "none", "none", "none"});
+  int port = m->serial().listening_port(0);
+  ASSERT_GT(port, 0);
   Port p(*m);
   p.open(9600);
   EXPECT_FALSE(p.carrier());

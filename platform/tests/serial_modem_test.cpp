@@ -299,8 +299,12 @@ TEST(SerialModem, LowRtsHoldsIncomingDataUnlessFlowControlIsOff) {
     c.port->take();
     c.port->set_mcr(0x09);  // RTS off
     c.port->send("go");
-    run_for(*c.m, 0.3);
-    EXPECT_EQ(c.port->received(), flow ? "" : "DATA");
+    if (flow) {
+      run_for(*c.m, 0.3);  // time for the data to arrive if the modem did not hold it
+      EXPECT_EQ(c.port->received(), "");
+    } else {
+      EXPECT_TRUE(c.port->expect("DATA"));
+    }
     c.port->set_mcr(0x0B);
     EXPECT_TRUE(c.port->expect("DATA"));
   }
@@ -328,7 +332,7 @@ TEST(SerialModem, HeldCallPushesBackOnTheFarEnd) {
   });
   Call c;
   ASSERT_TRUE(c.command("ATDT" + peer.addr(), "CONNECT 9600\r\n"));
-  c.port->set_mcr(0x09);  // RTS off
+  c.port->set_mcr(0x09);          // RTS off
   for (int i = 0; i < 10; ++i) {  // time for the far end to send on both clocks
     run_for(*c.m, 0.2);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -406,12 +410,9 @@ namespace {
 TEST(SerialModem, IncomingCallsRingAndAreAnswered) {
   for (bool automatic : {false, true}) {
     SCOPED_TRACE(automatic ? "S0=2" : "ATA");
-    int port;
-    {
-      Peer probe([](int) {});
-      port = probe.port();
-    }
-    auto m = machine({"modem:answer=" + std::to_string(port), "none", "none", "none"});
+    auto m = machine({"modem:answer=0", "none", "none", "none"});
+    int port = m->serial().listening_port(0);
+    ASSERT_GT(port, 0);
     Port p(*m);
     p.open(9600);
     if (automatic) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -105,6 +106,12 @@ class Peer {
   }
   bool connected() const { return connected_; }
   bool hung_up() const { return hung_up_; }  // the terminal closed the connection
+  // Waits until the terminal closes the connection, at most `seconds`; tells whether it did.
+  bool wait_hung_up(double seconds) {
+    std::unique_lock<std::mutex> g(mu_);
+    return cv_.wait_for(g, std::chrono::duration<double>(seconds),
+                        [this] { return bool(hung_up_); });
+  }
 
  private:
   void send_all(int fd, const std::string& s) {
@@ -131,7 +138,9 @@ class Peer {
       if (::poll(&p, 1, 50) <= 0) continue;
       ssize_t n = ::recv(fd, buf, sizeof buf, 0);
       if (n <= 0) {
+        std::lock_guard<std::mutex> g(mu_);
         hung_up_ = true;
+        cv_.notify_all();
         break;
       }
       std::string reply;
@@ -158,6 +167,7 @@ class Peer {
   std::vector<std::pair<std::string, std::string>> rules_;
   std::thread thread_;
   std::mutex mu_;
+  std::condition_variable cv_;
   std::string received_;
   std::atomic<bool> stop_{false}, connected_{false}, hung_up_{false};
   bool hang_up_at_end_ = false;

@@ -50,8 +50,7 @@ TEST(KorvelModem, DialsTheServiceSendsKeysAndHangsUpOnQuit) {
   EXPECT_EQ(peer.received(), std::string(10, '\x1b') +
                                  "Thello\r\x0b\x7f\x07"
                                  "a");
-  for (int i = 0; i < 200 && !peer.hung_up(); ++i) usleep(10000);
-  EXPECT_TRUE(peer.hung_up());
+  EXPECT_TRUE(peer.wait_hung_up(2.0));
 }
 
 // The far end hangs up: the modem reports NO CARRIER and the status line goes back to the

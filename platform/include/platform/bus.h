@@ -81,12 +81,13 @@ class Bus {
   };
   uint8_t pic_in(uint16_t port);
   void pic_out(uint16_t port, uint8_t v);
-  const PortRange* find_port(uint16_t port) const;
   const MemRange* find_mem(uint32_t addr) const;
 
   Machine& m_;
   std::vector<uint8_t> ram_;
   std::vector<PortRange> ports_;
+  // Port dispatch: for each of the 64 Ki ports, 1 + the index of its range, 0 when unclaimed.
+  std::vector<uint8_t> port_map_;
   std::vector<MemRange> mem_;
   std::vector<Block> blocks_;
   std::array<Handler, 256> vectors_{};

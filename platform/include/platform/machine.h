@@ -57,7 +57,12 @@ class Machine {
   // interrupts run, window events arrive, the display is presented (at most every 16 ms),
   // the script advances. Every platform call that a polling loop makes calls it.
   // Throws ProgramExit once an exit was requested.
-  void service();
+  void service() {
+    if (!in_service_) service_slice();
+  }
+  // The clock as the current service slice read it: devices compare their due times with
+  // this instead of reading the host clock at every register access.
+  double slice_time() const { return slice_; }
   // An idle poll found nothing: wait briefly (real clock) or let virtual time pass.
   void idle(double seconds = 0.001);
   // A poll of the keyboard, serial line or mouse found nothing: rests about a millisecond
@@ -82,6 +87,9 @@ class Machine {
   void wait_retrace();
 
  private:
+  void service_slice();
+  double idle_rest() const;
+
   Config cfg_;
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<Bus> bus_;
@@ -104,6 +112,7 @@ class Machine {
   bool exit_thrown_ = false;
   int exit_status_ = 0;
   bool in_service_ = false;
+  double slice_ = 0;
   double last_present_ = -1;
   double last_pump_ = -1;
   uint64_t presented_generation_ = ~0ull;

@@ -27,16 +27,22 @@ class SerialHw {
 
   // Called by the machine at every service point: bytes due by now reach the UARTs, one at
   // a time, and the interrupt handler of each runs before the next.
-  void catch_up();
+  void catch_up(double now);
   // True while some line waits on a real peer (network, program, device), so idle waits must
   // pass real time even on a virtual clock.
   bool live() const;
+  // When some UART or line next has something due, in clock seconds (far in the future when
+  // nothing is).
+  double next_event(double now) const;
 
   // For tests: the base port of COMn (0..3), 0 when absent.
   uint16_t base(int port) const;
+  // The loopback port COMn (0..3) takes calls on (listen:, modem:answer=; either with port 0
+  // takes a free one), 0 when it takes none.
+  int listening_port(int port) const;
 
  private:
-  void irq_changed();
+  void irq_changed(int port);
   void watch_lines();
 
   Machine& m_;

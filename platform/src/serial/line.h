@@ -41,6 +41,11 @@ class Line {
   virtual bool live() const { return false; }
   // A descriptor an idle wait should wake for when it becomes readable, or -1.
   virtual int wake_fd() const { return -1; }
+  // When the line next needs a poll that its wake descriptor would not ask for (a timer of
+  // its own, output still to flush); `now` + 1 ms when it cannot tell.
+  virtual double next_event(double now) const { return now + 0.001; }
+  // The loopback port this line takes calls on (listen:, modem:answer=), or 0.
+  virtual int local_port() const { return 0; }
 };
 
 // Builds the line for a PC_COMn value; nullptr for "none". Throws std::invalid_argument for

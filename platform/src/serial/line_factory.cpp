@@ -14,12 +14,13 @@ std::unique_ptr<Line> make_line(Machine& m, const std::string& spec) {
   };
   if (spec == "none") return nullptr;
   if (spec == "modem" || spec.rfind("modem:answer=", 0) == 0) {
-    int port = 0;
+    int port = -1;  // no answering; 0 answers on any free port
     if (spec != "modem") {
+      port = 0;
       std::string digits = spec.substr(13);
       for (char c : digits)
         port = (c >= '0' && c <= '9' && port >= 0 && port < 100000) ? port * 10 + (c - '0') : -1;
-      if (digits.empty() || port < 1 || port > 65535)
+      if (digits.empty() || port < 0 || port > 65535)
         throw std::invalid_argument(spec + ": expected modem:answer=PORT");
     }
     const std::string& book = m.config().phonebook;

@@ -64,7 +64,7 @@ std::string trim(const std::string& s) {
 Modem::Modem(Phonebook book, bool pacing, int answer_port)
     : book_(std::move(book)), pacing_(pacing) {
   factory_settings();
-  if (answer_port > 0) listen_fd_ = listen_tcp_loopback(answer_port);
+  if (answer_port >= 0) listen_fd_ = listen_tcp_loopback(answer_port);
 }
 
 Modem::~Modem() {
@@ -628,6 +628,17 @@ bool Modem::live() const {
   if (mode_ == Mode::kDialing) return true;
   if (mode_ == Mode::kCommand) return listen_fd_ >= 0 && caller_.state() != Stream::State::kOpen;
   return mode_ == Mode::kOnline && !conn_.peer_closed() && remote_.empty() && out_.empty();
+}
+
+double Modem::next_event(double now) const {
+  // Online with nothing held or to flush, or waiting for a call in command mode, only the
+  // descriptor can bring news; everything else (dialling, ringing, an escape guard time,
+  // bytes released at the call's speed) is polled.
+  bool quiet_online = mode_ == Mode::kOnline && backlog() == 0 && plus_count_ == 0 &&
+                      conn_.unsent() == 0 && wake_fd() >= 0;
+  bool quiet_command = mode_ == Mode::kCommand && caller_.state() != Stream::State::kOpen &&
+                       plus_count_ == 0 && out_.empty();
+  return quiet_online || quiet_command ? 1e300 : now + 0.001;
 }
 
 int Modem::wake_fd() const {

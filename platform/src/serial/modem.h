@@ -21,8 +21,9 @@ namespace pc::serial {
 class Modem : public Line {
  public:
   // `pacing`: received data reaches the line at the speed of the connection.
-  // `answer_port` > 0: listens for incoming calls there (throws when the port is taken).
-  Modem(Phonebook book, bool pacing, int answer_port = 0);
+  // `answer_port` >= 0: listens for incoming calls there, 0 for any free port (throws when
+  // the port is taken).
+  Modem(Phonebook book, bool pacing, int answer_port = -1);
   ~Modem() override;
 
   void poll(double now) override;
@@ -35,6 +36,8 @@ class Modem : public Line {
   bool honours_rts() const override { return flow_ != 0; }
   bool live() const override;
   int wake_fd() const override;
+  double next_event(double now) const override;
+  int local_port() const override { return bound_port(listen_fd_); }
 
   // Result codes (their numeric forms; CONNECT with a speed has its own numbers).
   enum Result {

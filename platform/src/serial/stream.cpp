@@ -247,6 +247,13 @@ int listen_tcp_loopback(int port) {
   return fd;
 }
 
+int bound_port(int listen_fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (listen_fd < 0 || getsockname(listen_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
 int accept_one(int listen_fd) {
   int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd >= 0) {

@@ -61,5 +61,7 @@ class Stream {
 int listen_tcp_loopback(int port);
 // Accepts one waiting connection, or returns -1.
 int accept_one(int listen_fd);
+// The local port a listening socket is bound to, 0 for none.
+int bound_port(int listen_fd);
 
 }  // namespace pc::serial

@@ -63,6 +63,14 @@ bool StreamLine::live() const {
          (st == Stream::State::kOpen && !stream_.peer_closed() && available() == 0);
 }
 
+double StreamLine::next_event(double now) const {
+  // Arriving data wakes the wait through the descriptor; a connection still being made and
+  // output waiting for room are polled.
+  if (stream_.state() == Stream::State::kConnecting || stream_.unsent() > 0 || wake_fd() < 0)
+    return now + 0.001;
+  return 1e300;
+}
+
 int StreamLine::wake_fd() const {
   if (stream_.state() != Stream::State::kOpen || stream_.peer_closed()) return -1;
   return available() < kLowMark ? stream_.fd() : -1;
@@ -94,6 +102,7 @@ class TcpLine : public StreamLine {
 class ListenLine : public StreamLine {
  public:
   explicit ListenLine(int port) : listen_fd_(listen_tcp_loopback(port)) {}
+  int local_port() const override { return bound_port(listen_fd_); }
   ~ListenLine() override { ::close(listen_fd_); }
   int wake_fd() const override {
     return stream_.state() == Stream::State::kOpen ? StreamLine::wake_fd() : listen_fd_;
@@ -262,7 +271,8 @@ std::unique_ptr<Line> make_listen_line(const std::string& port) {
   int p = 0;
   if (port.empty() || port.size() > 5) p = -1;
   for (char c : port) p = (c >= '0' && c <= '9' && p >= 0) ? p * 10 + (c - '0') : -1;
-  if (p < 1 || p > 65535) throw std::invalid_argument("listen:" + port + ": expected listen:PORT");
+  // Port 0 takes any free port (local_port() tells which).
+  if (p < 0 || p > 65535) throw std::invalid_argument("listen:" + port + ": expected listen:PORT");
   return std::make_unique<ListenLine>(p);
 }
 

@@ -22,6 +22,7 @@ class StreamLine : public Line {
   LineStatus status() const override;
   bool live() const override;
   int wake_fd() const override;
+  double next_event(double now) const override;
 
  protected:
   // Starts, accepts or reaps the far end; called at each poll before data moves.

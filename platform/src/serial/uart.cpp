@@ -120,7 +120,10 @@ void Uart::store_received(uint8_t b) {
 
 uint8_t Uart::take_received() {
   lsr_ &= uint8_t(~kLsrDr);
-  update_irq();
+  if (delivering_)
+    irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
+  else
+    update_irq();
   return rbr_;
 }
 
@@ -135,41 +138,65 @@ double Uart::run_start(double t) const {
   return rx_held_ ? t + character_time() : t;
 }
 
+bool Uart::receive_one(double t) {
+  // Checked before every byte: a handler that lowers RTS stops the far end at once.
+  bool loop = mcr_ & kMcrLoop;
+  bool gate = receive_gate_open();
+  if (!gate && receive_queued()) rx_held_ = true;
+  bool have = gate && receive_queued();
+  if (!have) {
+    rx_restart_ = true;
+    return false;
+  }
+  if (rx_restart_) {
+    // The source was dry or held: this byte starts a new run when it is seen.
+    next_due_ = std::max(next_due_, run_start(t));
+    rx_restart_ = false;
+    rx_held_ = false;
+  }
+  if (loop) next_due_ = std::max(next_due_, loop_.front().arrival);
+  if (next_due_ > t) return false;
+  if (!pacing_ && ((lsr_ & kLsrDr) || ++burst_ > kMaxBurst)) return false;
+  uint8_t b = 0;
+  if (loop) {
+    b = loop_.front().value;
+    loop_.pop_front();
+  } else {
+    line_->read(&b, 1);
+  }
+  store_received(b);
+  next_due_ += byte_time();
+  if (!delivering_) update_irq();
+  return true;
+}
+
 void Uart::receive_due(double t) {
-  for (int burst = 0;;) {
-    // Checked before every byte: a handler that lowers RTS stops the far end at once.
-    bool loop = mcr_ & kMcrLoop;
-    bool gate = receive_gate_open();
-    if (!gate && receive_queued()) rx_held_ = true;
-    bool have = gate && receive_queued();
-    if (!have) {
-      rx_restart_ = true;
-      return;
-    }
-    if (rx_restart_) {
-      // The source was dry or held: this byte starts a new run when it is seen.
-      next_due_ = std::max(next_due_, run_start(t));
-      rx_restart_ = false;
-      rx_held_ = false;
-    }
-    if (loop) next_due_ = std::max(next_due_, loop_.front().arrival);
-    if (next_due_ > t) return;
-    if (!pacing_ && ((lsr_ & kLsrDr) || ++burst > kMaxBurst)) return;
-    uint8_t b = 0;
-    if (loop) {
-      b = loop_.front().value;
-      loop_.pop_front();
-    } else {
-      line_->read(&b, 1);
-    }
-    store_received(b);
-    next_due_ += byte_time();
-    update_irq();
-    // The handler runs now, before the next byte can arrive.
+  burst_ = 0;
+  while (receive_one(t)) {
+    // The handler runs now, before the next byte can arrive. While it takes bytes one after
+    // another the request line is left up; when it returns the line shows what is left, and
+    // a byte it left unread raises it afresh (a new edge), as taking and receiving would.
     delivering_ = true;
+    irq_dropped_ = false;
     m_.bus().deliver_interrupts();
     delivering_ = false;
+    if (irq_dropped_ && irq_out_ && (lsr_ & kLsrDr)) {
+      irq_out_ = false;
+      if (irq_changed_) irq_changed_();
+    }
+    update_irq();
   }
+}
+
+double Uart::next_event(double t) const {
+  double e = line_->next_event(t);
+  if (thr_full_) e = std::min(e, shift_end_);
+  if (mcr_ & kMcrLoop) {
+    if (!loop_.empty()) e = std::min(e, loop_.front().arrival);
+  } else if (receive_gate_open() && receive_queued()) {
+    e = std::min(e, rx_restart_ ? run_start(t) : next_due_);
+  }
+  return e;
 }
 
 void Uart::catch_up(double t) {
@@ -234,13 +261,19 @@ uint8_t Uart::read(int reg) {
     case 4:
       return mcr_;
     case 5: {
-      double t = now();
+      // The time of this service slice: the bus caught the machine up just before.
+      double t = m_.slice_time();
       step_transmitter(t);
+      // With pacing off the next byte is there as soon as the handler has taken this one,
+      // so a handler that loops on the line status takes a backlog in one interrupt.
+      if (delivering_ && !pacing_ && !(lsr_ & kLsrDr)) receive_one(t);
       uint8_t v = lsr_ & uint8_t(~(kLsrThre | kLsrTemt));
       if (!thr_full_) v |= kLsrThre;
       if (!thr_full_ && t >= shift_end_) v |= kLsrTemt;
-      lsr_ &= uint8_t(~kLsrErrors);
-      update_irq();
+      if (lsr_ & kLsrErrors) {  // reading the status clears the errors and their interrupt
+        lsr_ &= uint8_t(~kLsrErrors);
+        update_irq();
+      }
       if (!(v & kLsrDr)) {
         if (was_empty) wait_for_receiver();
         polled_empty_ = true;

@@ -30,6 +30,8 @@ class Uart {
   bool irq_out() const { return irq_out_; }
   Line& line() { return *line_; }
   uint32_t speed() const;
+  // When the UART or its line next has something due (a byte, the transmitter, a poll).
+  double next_event(double now) const;
 
  private:
   uint8_t interrupt_id() const;
@@ -39,6 +41,7 @@ class Uart {
   void step_transmitter(double now);
   void shift_out(uint8_t b, double now);
   void receive_due(double now);
+  bool receive_one(double now);
   bool receive_gate_open() const;
   void advance(double seconds);
   uint8_t take_received();
@@ -78,6 +81,8 @@ class Uart {
   };
   std::deque<LoopByte> loop_;  // bytes sent in loopback mode, on their way to the receiver
   bool delivering_ = false;
+  bool irq_dropped_ = false;  // the handler took a byte while its request line was left up
+  int burst_ = 0;             // bytes received in this catch-up (pacing off)
 
   // Polling detection: the last register access was a line status read that found the
   // receiver empty or the transmitter busy.
