@@ -11,6 +11,8 @@
 #include <vterm.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -94,11 +96,33 @@ class FarEnd {
   std::thread thread_;
 };
 
+// The line stopped while the far end still sends: what the UART and the interrupt controller
+// show, then the end of the run.
+[[noreturn]] void report_stall(pc::Machine& m) {
+  pc::Bus& b = m.bus();
+  uint8_t lsr = b.in(0x3FD), mcr = b.in(0x3FC), ier = b.in(0x3F9), iir = b.in(0x3FA),
+          msr = b.in(0x3FE);
+  b.out(0x20, 0x0A);
+  uint8_t irr = b.in(0x20);
+  b.out(0x20, 0x0B);
+  uint8_t isr = b.in(0x20);
+  std::fprintf(
+      stderr,
+      "line stalled: LSR %02X MSR %02X MCR %02X IER %02X IIR %02X; PIC IRR %02X ISR %02X IMR %02X; "
+      "interrupts %s; next serial event in %g s; line %s\n",
+      lsr, msr, mcr, ier, iir, irr, isr, b.pic_mask(0),
+      b.interrupts_enabled() ? "enabled" : "disabled",
+      m.serial().next_event(m.clock().now()) - m.clock().now(),
+      m.serial().live() ? "empty, waiting on the far end" : "holding bytes");
+  std::abort();
+}
+
 // The whole path a user pays for: bytes at the line backend (a TCP connection), the UART and
 // interrupt controller, korvel's interrupt handler filling its ring buffer, then its receive
 // poll, character processor and text screen.
 void run_korvel(benchmark::State& state, const std::string& stream) {
   pc::Config c = headless();
+  c.virtual_clock = false;  // the real clock, as a user has: this loop never idles
   c.com = {"listen:0", "none", "none", "none"};
   pc::Machine m(c);
   korvel::Terminal t(m);
@@ -108,11 +132,17 @@ void run_korvel(benchmark::State& state, const std::string& stream) {
   korvel::clear_screen(t);
   for (auto _ : state) {
     size_t got = 0;
+    auto progress = std::chrono::steady_clock::now();
     while (got < stream.size()) {
       m.service();  // the main loop's platform calls: the line catches up
       int16_t waiting = t.serial.count();
       korvel::receive_poll(t);
-      if (waiting > 0) got += size_t(waiting);
+      if (waiting > 0) {
+        got += size_t(waiting);
+        progress = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - progress > std::chrono::seconds(10)) {
+        report_stall(m);
+      }
     }
   }
   benchmark::DoNotOptimize(t.state.cursor_row);
