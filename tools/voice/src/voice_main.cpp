@@ -1,9 +1,15 @@
 // VOICE: plays the VOC file named by /OUT:.
 #include <iostream>
 
+#include "companion_info.h"
 #include "player.h"
 
 int main(int argc, char** argv) {
+  if (auto answered = pc::answer_help_or_version(
+          argc, argv,
+          voice::companion_info("voice", "VOICE /OUT:FILE [/Q]",
+                                "Plays the voice clip FILE through the sound device.\n")))
+    return *answered;
   std::string error;
   auto args = voice::parse_voice(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!args) {

@@ -4,10 +4,17 @@
 #include <iostream>
 
 #include "audio.h"
+#include "companion_info.h"
 #include "voc_file.h"
 #include "voice_args.h"
 
 int main(int argc, char** argv) {
+  if (auto answered = pc::answer_help_or_version(
+          argc, argv,
+          voice::companion_info("vrec", "VREC FILE /Fn /Q /Tn  or  VREC FILE /S:n /Q /T:n",
+                                "Records n seconds from the default capture device at n Hz into "
+                                "FILE (a short silent clip\nwhen there is no capture device).\n")))
+    return *answered;
   std::string error;
   auto args = voice::parse_vrec(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!args) {
