@@ -216,7 +216,10 @@ Server::Server(asio::io_context& io, ServerConfig config, World& world, const Ga
       tick_timer_(io),
       retry_timer_(io),
       deadline_(io),
-      started_(std::chrono::steady_clock::now()) {}
+      started_(std::chrono::steady_clock::now()) {
+  // Xmodem uploads go where high-speed uploads go, which need not be beside the downloads.
+  if (!config_.uploads_dir.empty()) shelf_.uploads = config_.uploads_dir;
+}
 
 Server::~Server() = default;
 

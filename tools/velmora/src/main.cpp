@@ -4,6 +4,7 @@
 
 #include <asio.hpp>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,12 +31,13 @@ pc::ProgramInfo velmora_info() {
       "talk lines shared by everyone connected (with simulated members), PXL pictures with\n"
       "music. SIGINT or SIGTERM closes it cleanly. The log goes to standard error.\n";
   info.files =
-      "  The picture gallery is read from DATA/pictures/*.PXL, the members are kept in\n"
-      "  DATA/members.txt (so DATA should be a folder the service may write). Without\n"
-      "  --data, DATA is velmora-data beside the program (the build tree), else\n"
-      "  share/velmora of the prefix it is installed in (/usr/share/velmora from the\n"
-      "  package). The system service (velmora.service) keeps its data in\n"
-      "  /var/lib/velmora.\n";
+      "  The picture gallery is read from DATA/pictures/*.PXL and the files offered for\n"
+      "  download from DATA/downloads; the members are kept in DATA/members.txt and\n"
+      "  uploads in DATA/uploads. Without --data, DATA is velmora-data beside the program\n"
+      "  (the build tree), else share/velmora of the prefix it is installed in\n"
+      "  (/usr/share/velmora from the package); when that folder may not be written, the\n"
+      "  members and uploads go to $XDG_DATA_HOME/velmora/velmora (~/.local/share/...).\n"
+      "  The system service (velmora.service) keeps its data in /var/lib/velmora.\n";
   info.platform = false;
   return info;
 }
@@ -77,6 +79,20 @@ int main(int argc, char** argv) {
       data = found.tried.front();
     }
   }
+  // What the service writes (members, uploads) goes beside what it reads, unless that folder
+  // is not the service's to write (an installed share folder without --data): then into the
+  // running user's own folder.
+  std::filesystem::path state = data;
+  if (options->data_dir.empty() && ::access(data.c_str(), W_OK) != 0) {
+    if (auto own = pc::user_folder("velmora", std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))) {
+      state = *own;
+      std::error_code ec;
+      std::filesystem::create_directories(state, ec);
+      std::filesystem::permissions(state, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, ec);
+      log.log(0, "members and uploads are kept in " + state.string());
+    }
+  }
   std::vector<std::string> problems;
   Gallery gallery = Gallery::load(data / "pictures", problems);
   for (const auto& p : problems) log.log(0, "picture skipped: " + p);
@@ -97,7 +113,7 @@ int main(int argc, char** argv) {
   };
   std::unique_ptr<MemberStore> store;
   try {
-    store = std::make_unique<MemberStore>(data / "members.txt",
+    store = std::make_unique<MemberStore>(state / "members.txt",
                                           options->test_hashes ? HashCost::test : HashCost::normal,
                                           log, offload);
   } catch (const std::exception& e) {
@@ -111,7 +127,7 @@ int main(int argc, char** argv) {
   config.port = options->port;
   config.max_connections = options->max_connections;
   config.queue_limit = options->queue_limit;
-  config.uploads_dir = data / "uploads";
+  config.uploads_dir = state / "uploads";
   config.sign_in_time = options->sign_in_time;
   config.unsigned_per_address = options->unsigned_per_address;
   config.data_dir = data;
