@@ -1,6 +1,6 @@
 // A damaged setup file: any bytes as KORVEL.SET, read with defaults (whole and in pieces,
-// the same values), written back, read again (the same values), and its port
-// specification parsed.
+// the same values), written back, read again (the same values), and its serial
+// port setting parsed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

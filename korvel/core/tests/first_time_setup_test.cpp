@@ -1,4 +1,4 @@
-// First-time setup: which answers are taken, the specification and number they give, and
+// First-time setup: which answers are taken, the port setting and number they give, and
 // when a setup file on disk counts as missing.
 #include "korvel/core/first_time_setup.h"
 
