@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/quiet_stderr.h"
 #include "sound_device.h"
 
 namespace pc {
@@ -17,31 +18,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kBufferSamples = 256;
 constexpr float kAmplitude = 0.18f * 32767;
-
-// The sound libraries below SDL report a machine without a sound card on standard error, many
-// lines at a time; the speaker says it in one line of its own. Standard error points at
-// /dev/null while the device opens.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    ::dup2(saved_, 2);
-    ::close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 struct Voice {
   double freq = 0;

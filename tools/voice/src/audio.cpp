@@ -8,39 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/quiet_stderr.h"
+
 namespace voice {
 namespace {
-
-// The sound libraries below SDL report a machine without a sound card on standard error,
-// many lines at a time, which would land on the terminal's screen: standard error points at
-// /dev/null while audio starts and devices open.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    ::dup2(saved_, 2);
-    ::close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 // SDL's audio for the length of one recording or playback.
 struct AudioSystem {
   bool up = false;
   AudioSystem() {
-    QuietStderr quiet;
+    pc::QuietStderr quiet;
     up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
   ~AudioSystem() {
@@ -71,7 +48,7 @@ std::optional<std::vector<std::uint8_t>> record_audio(std::uint32_t rate, std::u
   SDL_AudioSpec want = spec_for(rate), have{};
   SDL_AudioDeviceID dev;
   {
-    QuietStderr quiet;
+    pc::QuietStderr quiet;
     dev = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
   }
   if (dev == 0) return std::nullopt;
@@ -102,7 +79,7 @@ bool play_audio(const Clip& clip) {
   SDL_AudioSpec want = spec_for(clip.rate), have{};
   SDL_AudioDeviceID dev;
   {
-    QuietStderr quiet;
+    pc::QuietStderr quiet;
     dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
   if (dev == 0) return false;
