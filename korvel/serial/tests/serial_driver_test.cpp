@@ -64,11 +64,11 @@ TEST_F(KorvelDriver, OpenFailuresRecordTheirCodes) {
     EXPECT_FALSE(d.is_open()) << c.spec;
   }
   // Speeds that give no divisor from 1 to 65535.
-  for (const char* spec : {"COM2:fast,N,8,1", "COM2:230400,N,8,1", "COM2:1000000000,N,8,1",
+  for (const char* port : {"COM2:fast,N,8,1", "COM2:230400,N,8,1", "COM2:1000000000,N,8,1",
                            "COM2:1,N,8,1", "COM2:-2400,N,8,1"}) {
-    d.open(spec);
-    EXPECT_EQ(d.error_code(), 5) << spec;
-    EXPECT_FALSE(d.is_open()) << spec;
+    d.open(port);
+    EXPECT_EQ(d.error_code(), 5) << port;
+    EXPECT_FALSE(d.is_open()) << port;
   }
   EXPECT_EQ(m.bus().dos_largest_free(), 0xA000u - 0x1800u);  // the buffer was given back
   d.open("COM2:2400,N,8,1");
@@ -148,7 +148,7 @@ TEST_F(KorvelDriver, HardwareHandshakeDropsAndRaisesRts) {
 
 // The terminal holds for seconds at a time (PXL waits and tones) while a far end sends at
 // 115200 bit/s, more than the ring holds in each hold. Without a handshake in the port
-// specification, and with either handshake, RTS stops the line at the high-water mark and
+// setting, and with either handshake, RTS stops the line at the high-water mark and
 // every byte arrives in order.
 TEST(KorvelDriverLine, HoldsLongerThanTheRingLoseNothingAtAnyHandshake) {
   std::string want;
@@ -169,8 +169,8 @@ TEST(KorvelDriverLine, HoldsLongerThanTheRingLoseNothingAtAnyHandshake) {
     }
     size_t same = 0;
     while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
-    EXPECT_TRUE(got == want) << got.size() << " bytes of " << want.size() << ", the first "
-                             << same << " right";
+    EXPECT_TRUE(got == want) << got.size() << " bytes of " << want.size() << ", the first " << same
+                             << " right";
   }
 }
 
