@@ -48,28 +48,6 @@ void corrupt_alert(Editor& e, int line) {
   e.draw().bar(0, 0, 639, kAreaBottom, 0);
 }
 
-// The temporary file beside `target` that a new or overwritten file is written to first.
-std::string temporary_name(const std::string& name) {
-  return name + ".$$$";
-}
-
-// Writes the whole of `bytes` under a temporary name and renames it over `target`. The
-// target is untouched when anything fails.
-void write_replacing(pc::Files& files, const std::string& name, const std::string& target,
-                     std::span<const uint8_t> bytes) {
-  const std::string tmp = temporary_name(name);
-  try {
-    files.write_all(tmp, bytes);
-    std::error_code ec;
-    std::filesystem::rename(files.host_path(tmp), files.host_path(target), ec);
-    if (ec) throw pc::RuntimeError(pc::kPathFileAccessError, ec.message());
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(files.host_path(tmp), ignored);
-    throw;
-  }
-}
-
 std::span<const uint8_t> as_bytes(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
@@ -155,14 +133,14 @@ void save_picture(Editor& e) {
   try {
     if (choice->format == FileFormat::kRaw) {
       std::vector<uint8_t> bytes = write_raw(e.buffer);
-      write_replacing(files, choice->name, target, bytes);
+      files.replace_all(target, bytes);
     } else if (append) {
       pc::TextWriter w = files.open_append(target);
       w.write("\r\n");
       w.write(write_pxl_text(e.buffer));
       w.close();
     } else {
-      write_replacing(files, choice->name, target, as_bytes(write_pxl_text(e.buffer)));
+      files.replace_all(target, as_bytes(write_pxl_text(e.buffer)));
     }
   } catch (const pc::RuntimeError& err) {
     show_alert(e, "ERROR : File " + target + " could not be written (" +

@@ -123,9 +123,9 @@ TEST(PxldrawFiles, ExistingFilesAreGuardedAndAFailedSaveLeavesThemIntact) {
   write_file(dir + "/PIC.PXL", old_text);
   write_file(dir + "/PIC.PXR", "old raw");
   fs::create_directory(dir + "/BAD.PXL");  // what cannot be replaced by a file
-  // OLD.PXL cannot get its temporary file beside it: the write fails before the rename.
+  // A file of the user's own that looks like a temporary name is no business of a save.
   write_file(dir + "/OLD.PXL", old_text);
-  fs::create_directory(dir + "/OLD.$$$");
+  write_file(dir + "/OLD.$$$", "the user's own file");
 
   std::string s = kPastStartUp;
   s += cell(kCircleCell) + click(320, 175) + click(323, 179) + cell(kWaitCell);
@@ -137,7 +137,7 @@ TEST(PxldrawFiles, ExistingFilesAreGuardedAndAFailedSaveLeavesThemIntact) {
   s += file_op(kSaveCell, "bad");
   s.resize(s.size() - std::string("wait 0.2\n").size());
   s += std::string("until \"could not be written\"\n") + kAnyKey;
-  s += file_op(kSaveCell, "old") + "key o\nuntil \"could not be written\"\n" + kAnyKey;
+  s += file_op(kSaveCell, "old") + "key o\nwait 0.1\n";
   s += cell(kExitCell) + "until \"(S)ave or (Q)uit anyway\"\nkey q\n";
   e2e::Run r = run_pxldraw(s, dir);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
@@ -147,11 +147,12 @@ TEST(PxldrawFiles, ExistingFilesAreGuardedAndAFailedSaveLeavesThemIntact) {
   ASSERT_EQ(raw.size(), 14u * 3);
   EXPECT_EQ(raw.substr(0, 3), std::string("\x11\x02\x00", 3));
   EXPECT_TRUE(fs::is_directory(dir + "/BAD.PXL"));
-  EXPECT_EQ(file_text(dir + "/OLD.PXL"), old_text);
-  fs::remove(dir + "/OLD.$$$");
-  for (const auto& entry : fs::directory_iterator(dir))
-    EXPECT_EQ(entry.path().extension().string().find('$'), std::string::npos)
-        << "temporary file left: " << entry.path();
+  EXPECT_EQ(file_text(dir + "/OLD.PXL"), pxl({"C15 320,175 5", "W"}));
+  EXPECT_EQ(file_text(dir + "/OLD.$$$"), "the user's own file");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "OLD.$$$" || name[0] != '.') << "temporary file left: " << name;
+  }
 }
 
 TEST(PxldrawFiles, UnsavedPicturePrompts) {
