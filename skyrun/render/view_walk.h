@@ -24,6 +24,8 @@ inline constexpr int kRowPoints = 2001;
 struct RowPoints {
   std::array<int16_t, kRowPoints> row{}, col_a{}, col_b{};
   std::array<bool, kRowPoints> behind{};  // the point lies behind the viewer
+  // The offsets of the last sample given to the projection and the depth index it gave.
+  int16_t last_dx = 0, last_dy = 0, last_dz = 0, last_depth = 0;
 };
 
 // Receives what the walk produces. An edge whose two ends both lie behind the viewer is not

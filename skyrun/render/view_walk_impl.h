@@ -71,14 +71,13 @@ class Walker {
     auto a16 = static_cast<int16_t>(a), b16 = static_cast<int16_t>(b);
     int32_t h4 = step_ >= 4 ? height_overview4(cache_, a16, b16) : height_detail4(cache_, a16, b16);
     int16_t dz = clamp16(h4 - view_.alt);
-    ProjectedPoint p;
-    if (near_) {
-      p = detail::project_steps(setup_, clamp16(16 * a - view_.pos_x),
-                                clamp16(16 * b - view_.pos_y), dz, false);
-    } else {
-      p = detail::project_steps(setup_, clamp16(4 * a - view_.quarter_x),
-                                clamp16(4 * b - view_.quarter_y), dz, true);
-    }
+    int16_t dx = near_ ? clamp16(16 * a - view_.pos_x) : clamp16(4 * a - view_.quarter_x);
+    int16_t dy = near_ ? clamp16(16 * b - view_.pos_y) : clamp16(4 * b - view_.quarter_y);
+    rows_.last_dx = dx;
+    rows_.last_dy = dy;
+    rows_.last_dz = dz;
+    ProjectedPoint p = detail::project_steps(setup_, dx, dy, dz, !near_);
+    rows_.last_depth = p.depth;
     int32_t off_a = frame_.stereo_on ? parallax_.offset_a[p.depth] : 0;
     int32_t off_b = frame_.stereo_on ? parallax_.offset_b[p.depth] : 0;
     s.point = {p.row, clamp16(p.column + off_a), clamp16(p.column - off_b)};

@@ -142,6 +142,10 @@ void show_error_screen(Skyrun& s, int error_number, const std::string& detail) {
   constexpr int kCentre = 1000;
   p.xx = (s.sv.rows.col_a[kCentre] + s.sv.rows.col_b[kCentre]) / 2;
   p.yy = s.sv.rows.row[kCentre];
+  p.point_x = s.sv.rows.last_dx;
+  p.point_y = s.sv.rows.last_dy;
+  p.point_z = s.sv.rows.last_dz;
+  p.depth = s.sv.rows.last_depth;
   std::vector<std::string> lines = {"ERROR " + std::to_string(error_number),
                                     "XX " + std::to_string(p.xx),
                                     "YY " + std::to_string(p.yy),

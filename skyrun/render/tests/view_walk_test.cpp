@@ -102,6 +102,15 @@ TEST_F(ViewWalkTest, AxisWalkDoublesOnTheCoarseGrid) {
   }
   // The first row also joins the points a frame starts with, which lie below the screen.
   EXPECT_EQ(stats.edges, 69);
+
+  // The offsets of the last sample (112, 48) stay behind for the error screen, in world units
+  // (a near row), with the depth index the projection gave them.
+  const int16_t dx = 16 * 112 - 4 * (4 * 101 + 1), dy = 16 * 48 - 4 * (4 * 51 + 1), dz = -2000;
+  EXPECT_EQ(rows_.last_dx, dx);
+  EXPECT_EQ(rows_.last_dy, dy);
+  EXPECT_EQ(rows_.last_dz, dz);
+  EXPECT_EQ(rows_.last_depth, project_sample(setup_, dx, dy, dz, false).depth);
+  EXPECT_GT(rows_.last_depth, 0);
 }
 
 TEST_F(ViewWalkTest, DiagonalWalkAlignsItsStartBeforeDoubling) {
