@@ -74,6 +74,9 @@ class Machine {
   int exit_status() const { return exit_status_; }
   // Phase of blinking text and cursor now.
   bool blink_visible() const;
+  // The program has work due at clock time `t` (a blink it times itself): the idle rest
+  // ends by then. A time already passed ends the next rest at once and is then forgotten.
+  void due_at(double t);
   // File descriptors that an idle wait should wake for (sockets of serial lines, ptys).
   void watch_fd(int fd);
   void unwatch_fd(int fd);
@@ -88,7 +91,7 @@ class Machine {
 
  private:
   void service_slice();
-  double idle_rest() const;
+  double idle_rest();
 
   Config cfg_;
   std::unique_ptr<Fonts> fonts_;
@@ -120,6 +123,7 @@ class Machine {
   double last_retrace_ = 0;
   double last_poll_ = 0;
   uint64_t idle_generation_ = ~0ull;
+  double program_due_ = -1;  // below 0: nothing due
   Frame frame_;
 };
 
