@@ -215,10 +215,12 @@ int main(int argc, char** argv) {
     if (::waitpid(pid, &status, WNOHANG) != 0) {
       std::fprintf(stderr, "%s ended during the measurement\n", o.program.c_str());
     } else {
-      std::printf(
-          "%s, %s screen, %s, %.0f s: %.3f %% of a core, %.1f wake-ups/s\n", o.program.c_str(),
-          o.graphics ? "graphics" : "text", o.window ? "window" : "headless", dt,
-          100.0 * (a1.cpu_seconds - a0.cpu_seconds) / dt, double(a1.switches - a0.switches) / dt);
+      std::string what = o.program;
+      if (o.program == "korvel") what += o.graphics ? ", graphics screen" : ", text screen";
+      std::printf("%s, %s, %.0f s: %.3f %% of a core, %.1f wake-ups/s\n", what.c_str(),
+                  o.window ? "window" : "headless", dt,
+                  100.0 * (a1.cpu_seconds - a0.cpu_seconds) / dt,
+                  double(a1.switches - a0.switches) / dt);
       if (o.also)
         std::printf("process %d over the same time: %.3f %% of a core, %.1f wake-ups/s\n", o.also,
                     100.0 * (x1.cpu_seconds - x0.cpu_seconds) / dt,

@@ -65,6 +65,10 @@ class Machine {
   double slice_time() const { return slice_; }
   // An idle poll found nothing: wait briefly (real clock) or let virtual time pass.
   void idle(double seconds = 0.001);
+  // How long an idle wait may last now on the real clock: until the next thing due (a
+  // blink, a byte or poll of a serial line, what the program said is due), at most 0.25 s;
+  // 1 ms while a script runs, music is queued, or on the virtual clock.
+  double idle_rest();
   // A poll of the keyboard, serial line or mouse found nothing: rests about a millisecond
   // when the program is spinning, not when it is working between polls.
   void poll_idle();
@@ -91,7 +95,6 @@ class Machine {
 
  private:
   void service_slice();
-  double idle_rest();
 
   Config cfg_;
   std::unique_ptr<Fonts> fonts_;
