@@ -2,6 +2,8 @@
 // the whole frame gives, whole-number sizes stay sharp, and the changed area is found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -70,6 +72,46 @@ TEST(SdlCpuPicture, WholeNumberSizesStaySharpAndFlatColoursStayFlat) {
   std::vector<uint32_t> big(size_t(1000) * 750, 0);
   cpu.scale(white.data(), Rect{0, 0, 720, 400}, big.data(), 1000);
   for (uint32_t p : big) ASSERT_EQ(p, 0xFFFFFFu);
+}
+
+// The look, computed the slow way: the frame enlarged by whole numbers into a big picture,
+// which is then sampled between its nearest pixels at each output pixel's centre.
+TEST(SdlCpuPicture, LooksLikeAWholeNumberEnlargementThenASmoothScale) {
+  const Layout layouts[] = {{{72, 40}, {108, 81}}, {{64, 35}, {96, 72}}, {{72, 40}, {40, 30}}};
+  for (const Layout& l : layouts) {
+    const Rect pic = picture_rect(l.window);
+    const Size k = prescale(l.frame, pic);
+    const Size big{l.frame.w * k.w, l.frame.h * k.h};
+    const std::vector<uint32_t> f = noise(l.frame, 3);
+    CpuPicture cpu;
+    cpu.layout(l.frame, pic);
+    std::vector<uint32_t> out(size_t(l.window.w) * size_t(l.window.h), 0);
+    cpu.scale(f.data(), Rect{0, 0, l.frame.w, l.frame.h}, out.data(), l.window.w);
+    auto big_at = [&](int x, int y, int shift) {
+      return double((f[size_t(y / k.h) * size_t(l.frame.w) + size_t(x / k.w)] >> shift) & 0xFF);
+    };
+    int worst = 0;
+    for (int y = 0; y < pic.h; ++y) {
+      double v = std::clamp((y + 0.5) * big.h / pic.h - 0.5, 0.0, double(big.h - 1));
+      int y0 = int(v), y1 = std::min(y0 + 1, big.h - 1);
+      for (int x = 0; x < pic.w; ++x) {
+        double u = std::clamp((x + 0.5) * big.w / pic.w - 0.5, 0.0, double(big.w - 1));
+        int x0 = int(u), x1 = std::min(x0 + 1, big.w - 1);
+        uint32_t got = out[size_t(pic.y + y) * size_t(l.window.w) + size_t(pic.x + x)];
+        for (int shift : {0, 8, 16}) {
+          double top =
+              big_at(x0, y0, shift) + (big_at(x1, y0, shift) - big_at(x0, y0, shift)) * (u - x0);
+          double bot =
+              big_at(x0, y1, shift) + (big_at(x1, y1, shift) - big_at(x0, y1, shift)) * (u - x0);
+          double want = top + (bot - top) * (v - y0);
+          worst = std::max(worst, int(std::abs(double((got >> shift) & 0xFF) - want) + 0.5));
+        }
+      }
+    }
+    // Weights in 256ths and truncation: within two steps of 255 per colour.
+    EXPECT_LE(worst, 2) << l.frame.w << "x" << l.frame.h << " in " << l.window.w << "x"
+                        << l.window.h;
+  }
 }
 
 TEST(SdlCpuPicture, ChangedRectIsEmptyForTheSameFrame) {

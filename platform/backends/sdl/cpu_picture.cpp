@@ -64,17 +64,37 @@ Rect CpuPicture::scale(const uint32_t* frame, Rect changed, uint32_t* target, in
   reach(cols_, changed.x, changed.x + changed.w, x0, x1);
   reach(rows_, changed.y, changed.y + changed.h, y0, y1);
   if (x0 == x1 || y0 == y1) return Rect{};
+  // Each frame row is mixed across once into a row of output columns; output rows then mix
+  // two of those. Rows come in order, so the two last mixed are all that is kept.
+  const int n = x1 - x0;
+  std::vector<uint32_t> across_a(static_cast<size_t>(n)), across_b(static_cast<size_t>(n));
+  int row_a = -1, row_b = -1;
+  auto mix_across = [&](int r, std::vector<uint32_t>& out) {
+    const uint32_t* src = frame + size_t(r) * size_t(frame_.w);
+    for (int i = 0; i < n; ++i) {
+      const Tap& c = cols_[size_t(x0 + i)];
+      out[size_t(i)] = mix(src[c.a], src[c.b], c.w);
+    }
+  };
   for (int y = y0; y < y1; ++y) {
     const Tap& ry = rows_[size_t(y)];
-    const uint32_t* ra = frame + size_t(ry.a) * size_t(frame_.w);
-    const uint32_t* rb = frame + size_t(ry.b) * size_t(frame_.w);
-    uint32_t* out = target + size_t(picture_.y + y) * size_t(pitch) + size_t(picture_.x);
-    for (int x = x0; x < x1; ++x) {
-      const Tap& c = cols_[size_t(x)];
-      uint32_t top = mix(ra[c.a], ra[c.b], c.w);
-      uint32_t bottom = mix(rb[c.a], rb[c.b], c.w);
-      out[x] = mix(top, bottom, ry.w);
+    if (row_a != ry.a) {
+      if (row_b == ry.a) {
+        std::swap(across_a, across_b);
+        std::swap(row_a, row_b);
+      } else {
+        mix_across(ry.a, across_a);
+        row_a = ry.a;
+      }
     }
+    if (ry.b != row_a && ry.b != row_b) {
+      mix_across(ry.b, across_b);
+      row_b = ry.b;
+    }
+    const uint32_t* top = across_a.data();
+    const uint32_t* bottom = ry.b == row_a ? across_a.data() : across_b.data();
+    uint32_t* out = target + size_t(picture_.y + y) * size_t(pitch) + size_t(picture_.x + x0);
+    for (int i = 0; i < n; ++i) out[i] = mix(top[i], bottom[i], ry.w);
   }
   return Rect{picture_.x + x0, picture_.y + y0, x1 - x0, y1 - y0};
 }
