@@ -5,11 +5,12 @@
 // switches of all its threads, from /proc/PID/task/*/status).
 //
 //   bench_idle_cost [--program korvel|pxldraw|skyrun] [--screen text|graphics]
-//                   [--window] [--seconds 30] [--settle 3] [--also PID]
+//                   [--window] [--sound] [--seconds 30] [--settle 3] [--also PID]
 //
 // --screen graphics has the far end draw a circle, which puts korvel on its graphics
 // screen. --window runs the program in its window on $DISPLAY (an Xvfb will do); else it
-// runs headless. --also PID counts another process over the same stretch too (the X
+// runs headless. --sound opens the audio device as a user's run does (else PC_SOUND=off).
+// --also PID counts another process over the same stretch too (the X
 // server, which does the drawing a window's presents ask for).
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -38,6 +39,7 @@ struct Options {
   std::string program = "korvel";
   bool graphics = false;
   bool window = false;
+  bool sound = false;
   double seconds = 30;
   double settle = 3;
   int also = 0;
@@ -80,6 +82,8 @@ bool parse(int argc, char** argv, Options& o) {
     const char* v = nullptr;
     if (a == "--window") {
       o.window = true;
+    } else if (a == "--sound") {
+      o.sound = true;
     } else if (a == "--program" && (v = value())) {
       o.program = v;
     } else if (a == "--screen" && (v = value())) {
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: %s [--program korvel|pxldraw|skyrun] [--screen text|graphics] "
-                 "[--window] [--seconds S] [--settle S] [--also PID]\n",
+                 "[--window] [--sound] [--seconds S] [--settle S] [--also PID]\n",
                  argv[0]);
     return 2;
   }
@@ -181,7 +185,7 @@ int main(int argc, char** argv) {
     if (::chdir(dir.c_str()) != 0) _exit(126);
     ::setenv("PC_VIDEO", o.window ? "sdl" : "headless", 1);
     ::setenv("PC_CLOCK", "real", 1);
-    ::setenv("PC_SOUND", "off", 1);
+    ::setenv("PC_SOUND", o.sound ? "on" : "off", 1);
     if (!o.window) ::unsetenv("DISPLAY");
     if (o.program == "korvel") {
       ::setenv("PC_COM2", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
