@@ -192,8 +192,13 @@ BENCHMARK_CAPTURE(BM_FloodFill640x350, library, kLibrary)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_FloodFill640x350, bios_dot, kBios)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FloodFill640x350, library_pixel, kLibraryPixel)->Unit(benchmark::kMillisecond);
 
-// The planes and palette of a 640x480 picture turned into the RGB frame a window shows.
-void BM_Present640x480(benchmark::State& state, Via via) {
+// The planes and palette of a 640x480 picture turned into the RGB frame a window shows: the
+// library's renderer against a plain decode of the bit planes (each byte of the four planes
+// of a row, its bits shifted out one pixel at a time, the colour looked up in the palette),
+// and, for scale, a BIOS read-dot per pixel.
+enum PresentVia { kRender, kPlainPlanes, kBiosRead };
+
+void BM_Present640x480(benchmark::State& state, PresentVia via) {
   pc::Machine& m = machine(0x12);
   pc::Draw& d = m.graphics().draw();
   for (int i = 0; i < 16; ++i) d.bar(i * 40, 0, i * 40 + 39, 479, i);
@@ -201,23 +206,44 @@ void BM_Present640x480(benchmark::State& state, Via via) {
   pc::Frame f;
   uint32_t rgb[16];
   for (auto _ : state) {
-    if (via == kLibrary) {
+    if (via == kRender) {
       m.video().render(f, true);
+      benchmark::DoNotOptimize(f.pixels.data());
+      continue;
+    }
+    f.width = 640, f.height = 480;
+    f.pixels.resize(640 * 480);
+    for (int i = 0; i < 16; ++i) rgb[i] = m.video().colour_rgb(i);
+    if (via == kPlainPlanes) {
+      const uint32_t* vram = m.video().vram();  // byte p of each entry: plane p
+      const uint32_t start = m.video().display_offset();
+      uint32_t* out = f.pixels.data();
+      for (int y = 0; y < 480; ++y) {
+        for (int xb = 0; xb < 80; ++xb) {
+          uint32_t w = vram[start + uint32_t(y) * 80 + uint32_t(xb)];
+          uint8_t p0 = uint8_t(w), p1 = uint8_t(w >> 8), p2 = uint8_t(w >> 16),
+                  p3 = uint8_t(w >> 24);
+          for (int bit = 7; bit >= 0; --bit) {
+            int c = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
+                    (((p3 >> bit) & 1) << 3);
+            *out++ = rgb[c];
+          }
+        }
+      }
     } else {
-      f.width = 640, f.height = 480;
-      f.pixels.assign(640 * 480, 0);
-      for (int i = 0; i < 16; ++i) rgb[i] = pc::Video::ega_rgb(m.video().palette(i));
       for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-          f.pixels[size_t(y) * 640 + x] =
-              rgb[via == kBios ? bios_read(m, x, y) : d.get_pixel(x, y)];
+        for (int x = 0; x < 640; ++x) f.pixels[size_t(y) * 640 + x] = rgb[bios_read(m, x, y)];
     }
     benchmark::DoNotOptimize(f.pixels.data());
   }
+  // Every way must make the same picture, or its time says nothing.
+  pc::Frame ref;
+  m.video().render(ref, true);
+  if (ref.pixels != f.pixels) state.SkipWithError("the decoded frame differs from the library's");
 }
-BENCHMARK_CAPTURE(BM_Present640x480, library, kLibrary)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Present640x480, bios_dot, kBios)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Present640x480, library_pixel, kLibraryPixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Present640x480, library, kRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Present640x480, plain_planes, kPlainPlanes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Present640x480, bios_dot, kBiosRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 // PXL pictures through korvel: commands per second through the framing and the
-// interpreter for a mixed picture, and the time of End (Redraw picture) with a full
-// picture list of 2000 entries. Headless machine, virtual clock.
+// interpreter for a mixed picture (headless machine, virtual clock), and the time a user
+// waits for End (Redraw picture) with a full picture list of 2000 entries: the key pressed,
+// one turn of the main loop that reads it and runs the redraw, on the real clock, in wall
+// time.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "korvel/core/character_processor.h"
+#include "korvel/core/main_loop.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/terminal.h"
 #include "korvel/multimedia/install_multimedia.h"
@@ -57,11 +60,17 @@ const std::vector<std::string> kMixedPicture = {"V1",
                                                 "A11 420,290 12 30,150",
                                                 "D14 24 3"};
 
+pc::Config real_clock() {
+  pc::Config c = pc::Config::quiet();
+  c.virtual_clock = false;
+  return c;
+}
+
 struct Rig {
-  pc::Machine m{pc::Config::quiet()};
+  pc::Machine m;
   korvel::Terminal t{m};
   korvel::MultimediaModule* mm;
-  Rig() {
+  explicit Rig(pc::Config cfg = pc::Config::quiet()) : m(std::move(cfg)) {
     m.text().set_text_mode(25);
     korvel::clear_screen(t);
     mm = &korvel::install_multimedia(t);
@@ -95,15 +104,20 @@ void BM_MixedPictureThroughFraming(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedPictureThroughFraming)->Unit(benchmark::kMillisecond);
 
-void BM_RedrawFullPictureList(benchmark::State& state) {
-  Rig rig;
+void BM_EndRedrawsFullPictureList(benchmark::State& state) {
+  Rig rig(real_clock());
   for (int i = 0; i < korvel::PictureList::kSlots; ++i)
     korvel::record_command(rig.t.picture_list, kMixedPicture[size_t(i) % kMixedPicture.size()]);
-  korvel::Media md = rig.mm->media(rig.t);
-  for (auto _ : state) korvel::redraw_picture(md);
+  for (auto _ : state) {
+    rig.m.keyboard().push(pc::KeyPress{0, 79});  // End
+    korvel::main_loop_turn(rig.t);
+  }
+  if (rig.t.picture_list.picture_count != korvel::PictureList::kSlots ||
+      rig.t.state.screen_mode != 9)
+    state.SkipWithError("End did not redraw the picture list");
   state.SetItemsProcessed(int64_t(state.iterations()) * korvel::PictureList::kSlots);
 }
-BENCHMARK(BM_RedrawFullPictureList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndRedrawsFullPictureList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -107,8 +107,10 @@ void BM_SdlTextureUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlTextureUpload)->Args({720, 400})->Args({640, 480});
 
-// The window's whole present of a frame: upload, enlarge, scale into the window, show.
-// Args: frame width, height; the window is at PC_SCALE (default fit).
+// The window's present of a frame: upload, enlarge, scale into the window, show. Args:
+// frame width, height, and what changed since the frame before: 0 a text cell (9x16, a
+// cursor's blink), 1 every pixel (a scroll). The window is at PC_SCALE (default fit). Where
+// the window draws on the CPU it redraws only the part of the picture a change touches.
 void BM_SdlPresent(benchmark::State& state) {
   auto m = machine();
   auto backend = pc::make_sdl_backend(*m);
@@ -117,12 +119,17 @@ void BM_SdlPresent(benchmark::State& state) {
     return;
   }
   int w = int(state.range(0)), h = int(state.range(1));
+  bool whole = state.range(2) != 0;
   pc::Frame f{w, h, std::vector<uint32_t>(size_t(w) * h, 0x336699)};
   backend->present(f);  // the window takes the mode's size
   backend->pump();
-  size_t n = 0;
   for (auto _ : state) {
-    f.pixels[n++ % f.pixels.size()] ^= 1;
+    if (whole) {
+      for (uint32_t& p : f.pixels) p ^= 0x000101;
+    } else {
+      for (int y = 200; y < 216; ++y)
+        for (int x = 90; x < 99; ++x) f.pixels[size_t(y) * size_t(w) + size_t(x)] ^= 0xFFFFFF;
+    }
     backend->present(f);
   }
   state.counters["per_frame"] = benchmark::Counter(
@@ -130,9 +137,12 @@ void BM_SdlPresent(benchmark::State& state) {
 }
 // Process CPU time: a GL driver that draws in software does it on threads of its own.
 BENCHMARK(BM_SdlPresent)
-    ->Args({720, 400})
-    ->Args({640, 350})
-    ->Args({640, 480})
+    ->Args({720, 400, 0})
+    ->Args({720, 400, 1})
+    ->Args({640, 350, 0})
+    ->Args({640, 350, 1})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 1})
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 

@@ -2,6 +2,7 @@
 // The terminal state: the process-wide values that every part of the terminal shares, with
 // their start values. Integers are 16-bit signed; texts are byte strings in code page 437.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace korvel {
@@ -53,6 +54,7 @@ struct TerminalState {
   int16_t view_back_page = 0;   // 0 live screen, 1..5 scroll-back page shown
   int16_t blink_period = 1024;  // main-loop turns between graphics cursor blinks, 2..16384
   int16_t blink_counter = 0;
+  double blink_clock = -1;       // clock time up to which the real clock's turns are counted
   int16_t carrier_seen = 0;      // last carrier reading: -1 present, 0 absent
   int16_t port_retry_count = 0;  // port changes tried by the error handler, never reset
   std::string key_text;          // the key just read: one character, or NUL + scan code

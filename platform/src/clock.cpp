@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -68,7 +69,9 @@ void Clock::sleep(double seconds) {
     if (m_.keyboard().key_waiting()) return;
     double left = end - now();
     if (left <= 0) return;
-    m_.idle(left < 0.01 ? left : 0.01);
+    // Steps of 10 ms, longer on the real clock while nothing else is due sooner.
+    double step = virtual_ ? 0.01 : std::max(0.01, m_.idle_rest());
+    m_.idle(std::min(left, step));
   }
 }
 
@@ -78,7 +81,8 @@ void Clock::delay_ms(int ms) {
     m_.service();
     double left = end - now();
     if (left <= 0) return;
-    m_.idle(left < 0.001 ? left : 0.001);
+    double step = virtual_ ? 0.001 : m_.idle_rest();
+    m_.idle(std::min(left, step));
   }
 }
 
@@ -92,7 +96,14 @@ void Clock::wait_ticks(int n) {
       --n;
       continue;
     }
-    m_.idle(0.001);
+    if (virtual_) {
+      m_.idle(0.001);
+      continue;
+    }
+    // On the real clock rest until the count changes, or sooner when something is due.
+    double tod = std::fmod(start_of_day_ + now(), 86400.0);
+    double to_tick = (std::floor(tod * kTickHz) + 1) / kTickHz - tod;
+    m_.idle(std::clamp(std::min(to_tick, m_.idle_rest()), 0.001, 0.25));
   }
 }
 

@@ -110,29 +110,49 @@ void Machine::idle(double seconds) {
   bool real_wait = !clock_->is_virtual() || serial_->live() || !fds_.empty();
   if (clock_->is_virtual()) clock_->advance_virtual(seconds);
   if (!real_wait) return;
-  if (fds_.empty()) {
+  // A window's events wake the rest too. Events the window system has already handed over
+  // (read while presenting) would leave its descriptor quiet: take them now instead.
+  int window_fd = in_service_ ? -1 : backend_->event_fd();
+  if (window_fd >= 0 && backend_->events_waiting()) {
+    last_pump_ = clock_->now();
+    backend_->pump();
+    return;
+  }
+  if (fds_.empty() && window_fd < 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
     return;
   }
   std::vector<pollfd> p;
   for (int fd : fds_) p.push_back(pollfd{fd, POLLIN, 0});
+  if (window_fd >= 0) p.push_back(pollfd{window_fd, POLLIN, 0});
   timespec ts{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
   ::ppoll(p.data(), p.size(), &ts, nullptr);
 }
 
-double Machine::idle_rest() const {
-  // Loops whose speed is counted in turns (the graphics screen's cursor blink), scripts and
-  // the virtual clock keep the short rest they were written against.
-  if (clock_->is_virtual() || (script_ && !script_->finished()) || video_->graphics() ||
-      sound_->notes_waiting() > 0)
+double Machine::idle_rest() {
+  // Scripts, queued music and the virtual clock keep the short rest they were written
+  // against.
+  if (clock_->is_virtual() || (script_ && !script_->finished()) || sound_->notes_waiting() > 0)
     return 0.001;
   // Otherwise rest until the next thing due: the text blink, a byte or poll of a serial
-  // line, window events; a readable descriptor ends the rest sooner.
+  // line, what the program said is due, window events; a readable descriptor ends the
+  // rest sooner.
   double now = clock_->now();
-  double rest = kBlinkHalfPeriod - std::fmod(now, kBlinkHalfPeriod);
+  double rest = 0.25;
+  if (!video_->graphics()) rest = kBlinkHalfPeriod - std::fmod(now, kBlinkHalfPeriod);
   rest = std::min(rest, serial_->next_event(now) - now);
-  if (backend_->interactive()) rest = std::min(rest, kIdleWindowPoll);
+  if (program_due_ >= 0) {
+    rest = std::min(rest, program_due_ - now);
+    if (program_due_ <= now) program_due_ = -1;
+  }
+  // A window whose events cannot be waited for is looked at every 15 ms.
+  if (backend_->interactive() && backend_->event_fd() < 0) rest = std::min(rest, kIdleWindowPoll);
   return std::clamp(rest, 0.001, 0.25);
+}
+
+void Machine::due_at(double t) {
+  double now = clock_->now();
+  if (program_due_ < 0 || program_due_ <= now || t < program_due_) program_due_ = std::max(t, 0.0);
 }
 
 void Machine::poll_idle() {

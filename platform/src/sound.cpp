@@ -144,6 +144,7 @@ void Sound::stop_music() {
 }
 
 void Sound::catch_up() {
+  if (device_) device_->settle();
   double now = m_.clock().now();
   while (!queue_.empty() && queue_.front().start <= now) {
     Queued& q = queue_.front();

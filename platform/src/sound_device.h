@@ -13,6 +13,9 @@ class SoundDevice {
   virtual void clear_music() = 0;
   // Sets the tone voice: `freq` for `seconds`, or until changed when seconds < 0; 0 Hz stops.
   virtual void set_tone(double freq, double seconds) = 0;
+  // Called often from the machine's thread: a device that has only played silence for a
+  // while may stop until the next sound, so that a quiet program does not wake for it.
+  virtual void settle() {}
 };
 
 // Opens the default audio device through SDL; nullptr when there is none.

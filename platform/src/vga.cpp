@@ -155,10 +155,15 @@ uint8_t Vga::crtc(int index) const {
 uint8_t Vga::status() {
   // Bit 3: vertical retrace, at the start of each 1/70 s frame. Bit 0: display disabled,
   // which alternates from one read to the next like the horizontal blanking it reports.
-  double phase = std::fmod(m_.clock().now(), kFrameSeconds);
+  double now = m_.clock().now();
+  double phase = std::fmod(now, kFrameSeconds);
   uint8_t s = uint8_t((phase < kRetraceSeconds ? 0x08 : 0x00) | (~last_status_ & 0x01));
-  // A loop that waits for the retrace is polling: let (virtual) time pass.
-  if ((s & 0x08) == (last_status_ & 0x08)) m_.poll_idle();
+  // A loop that waits for the retrace is polling: let (virtual) time pass, resting no
+  // longer than until the retrace bit changes.
+  if ((s & 0x08) == (last_status_ & 0x08)) {
+    m_.due_at(now - phase + (phase < kRetraceSeconds ? kRetraceSeconds : kFrameSeconds));
+    m_.poll_idle();
+  }
   last_status_ = s;
   return s;
 }

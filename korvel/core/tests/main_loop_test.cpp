@@ -88,5 +88,41 @@ TEST_F(KorvelMainLoop, ReceivedTextIsShownInOneTurn) {
   EXPECT_EQ(t.serial.count(), 0);
 }
 
+// The graphics cursor blink on both clocks: the virtual clock counts plain turns however much
+// time passes, the real clock counts a turn that lasted long (the machine rested) as the
+// turns a millisecond loop would have made meanwhile.
+struct GraphicsCursorBlink : ::testing::Test {
+  int ticks = 0;
+  void turns(pc::Machine& m, int period, double rested, int n) {
+    Terminal t{m};
+    t.state.screen_mode = 9;
+    t.state.blink_period = int16_t(period);
+    t.hooks.graphics_cursor_tick = [this](Terminal&, bool) { ++ticks; };
+    main_loop_turn(t);  // the first turn starts the count
+    t.state.blink_clock -= rested;
+    if (m.clock().is_virtual()) m.clock().advance_virtual(rested);
+    for (int i = 0; i < n; ++i) main_loop_turn(t);
+  }
+};
+
+TEST_F(GraphicsCursorBlink, VirtualClockCountsTurns) {
+  pc::Machine m{pc::Config::quiet()};
+  turns(m, 4, 60.0, 4);  // a minute passes; five turns in all do not reach the sixth
+  EXPECT_EQ(ticks, 0);
+  turns(m, 4, 0, 6);  // the sixth turn blinks
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(GraphicsCursorBlink, RealClockCountsTheTimeATurnTook) {
+  pc::Config cfg = pc::Config::quiet();
+  cfg.virtual_clock = false;
+  pc::Machine m{cfg};
+  turns(m, 1024, 5.0, 1);  // five seconds at a millisecond a turn: well past 1024 turns
+  EXPECT_EQ(ticks, 1);
+  ticks = 0;
+  turns(m, 16384, 0, 3);  // turns right after the start do not reach 16 seconds
+  EXPECT_EQ(ticks, 0);
+}
+
 }  // namespace
 }  // namespace korvel

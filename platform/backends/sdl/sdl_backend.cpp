@@ -23,7 +23,8 @@ std::string window_title() {
 
 class SdlBackend : public Backend {
  public:
-  SdlBackend(Machine& m, std::unique_ptr<sdl::Window> w) : m_(m), window_(std::move(w)) {
+  SdlBackend(Machine& m, std::unique_ptr<sdl::Window> w)
+      : m_(m), window_(std::move(w)), fd_(window_->connection_fd()) {
     SDL_StartTextInput();
   }
   ~SdlBackend() override {
@@ -49,6 +50,11 @@ class SdlBackend : public Backend {
     m_.present(true);
   }
   bool interactive() const override { return true; }
+  int event_fd() const override { return fd_; }
+  bool events_waiting() override {
+    SDL_PumpEvents();
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
 
  private:
   void handle(const SDL_Event& ev) {
@@ -172,6 +178,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<sdl::Window> window_;
   sdl::KeyInput keys_;
   sdl::KeyOutput out_;
+  int fd_;
 };
 
 }  // namespace

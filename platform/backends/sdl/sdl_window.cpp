@@ -1,7 +1,11 @@
 #include "sdl_window.h"
 
 #include <SDL_events.h>
+#include <SDL_hints.h>
 #include <SDL_mouse.h>
+#include <SDL_syswm.h>
+
+#include <cstring>
 
 namespace pc::sdl {
 namespace {
@@ -17,6 +21,41 @@ double choose_scale(int setting) {
   return fit_scale(Size{r.w - kDecorationWidth, r.h - kDecorationHeight});
 }
 
+// True for a GL renderer whose GL draws on the CPU (Mesa's llvmpipe, softpipe and swrast,
+// as under Xvfb or without a graphics driver). Such a GL wakes a pool of threads for every
+// frame; SDL's own software renderer does the same drawing on the calling thread only.
+bool gl_on_cpu(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name of the rasteriser
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const char* n = reinterpret_cast<const char*>(name);
+  return std::strstr(n, "llvmpipe") || std::strstr(n, "softpipe") || std::strstr(n, "swrast");
+}
+
+// The renderer for the window; null when the picture is better drawn on the CPU into the
+// window's surface, because its GL draws on the CPU anyway. A renderer the user chose
+// through SDL's own setting is kept.
+SDL_Renderer* make_renderer(SDL_Window* w, bool& on_cpu) {
+  on_cpu = false;
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+  if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && gl_on_cpu(r)) {
+    SDL_DestroyRenderer(r);
+    // The surface is shown as it is, not through GL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(w)) {
+      on_cpu = true;
+      return nullptr;
+    }
+    r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  return r;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(Size frame, int scale_setting, const std::string& title) {
@@ -25,9 +64,9 @@ std::unique_ptr<Window> Window::open(Size frame, int scale_setting, const std::s
   SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    size.w, size.h, SDL_WINDOW_RESIZABLE);
   if (!w) return nullptr;
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-  if (!r) {
+  bool on_cpu = false;
+  SDL_Renderer* r = make_renderer(w, on_cpu);
+  if (!r && !on_cpu) {
     SDL_DestroyWindow(w);
     return nullptr;
   }
@@ -43,7 +82,7 @@ Window::Window(SDL_Window* w, SDL_Renderer* r, Size frame, double scale)
 Window::~Window() {
   if (big_tex_) SDL_DestroyTexture(big_tex_);
   if (frame_tex_) SDL_DestroyTexture(frame_tex_);
-  SDL_DestroyRenderer(renderer_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   if (!cursor_visible_) SDL_ShowCursor(SDL_ENABLE);
 }
@@ -65,6 +104,16 @@ void Window::show_frame(const Frame& f) {
     expected_ = window_size(size, scale_);
     SDL_SetWindowSize(window_, expected_.w, expected_.h);
   }
+  if (!renderer_) {
+    bool whole = !have_frame_ || size != frame_ || shown_.size() != f.pixels.size();
+    Rect changed =
+        whole ? Rect{0, 0, size.w, size.h} : changed_rect(shown_.data(), f.pixels.data(), size);
+    frame_ = size;
+    shown_ = f.pixels;
+    have_frame_ = true;
+    draw_on_cpu(changed, whole);
+    return;
+  }
   frame_ = size;
   if (!ensure_texture(frame_tex_, frame_tex_size_, size, SDL_TEXTUREACCESS_STREAMING,
                       SDL_ScaleModeNearest))
@@ -74,7 +123,55 @@ void Window::show_frame(const Frame& f) {
   redraw();
 }
 
+void Window::draw_on_cpu(Rect changed, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  Rect pic = picture_rect(Size{surface->w, surface->h});
+  // A window of another size since the last picture is drawn whole.
+  if (pic != cpu_.picture() || frame_ != cpu_.frame()) whole = true;
+  cpu_.layout(frame_, pic);
+  if (whole) {
+    SDL_FillRect(surface, nullptr, 0);
+    changed = Rect{0, 0, frame_.w, frame_.h};
+  }
+  if (!have_frame_) {
+    if (whole) SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  const SDL_PixelFormat* fmt = surface->format;
+  bool direct = fmt->BytesPerPixel == 4 && fmt->Rmask == 0xFF0000 && fmt->Gmask == 0xFF00 &&
+                fmt->Bmask == 0xFF;
+  Rect done;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (direct) {
+    done = cpu_.scale(shown_.data(), changed, static_cast<uint32_t*>(surface->pixels),
+                      surface->pitch / 4);
+  } else {
+    // Another pixel layout: scale into a picture-sized buffer, then convert what changed.
+    convert_.resize(size_t(pic.x + pic.w) * size_t(pic.y + pic.h));
+    done = cpu_.scale(shown_.data(), changed, convert_.data(), pic.x + pic.w);
+    if (done.w > 0) {
+      const uint32_t* src = convert_.data() + size_t(done.y) * size_t(pic.x + pic.w) + done.x;
+      uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + done.y * surface->pitch +
+                     done.x * fmt->BytesPerPixel;
+      SDL_ConvertPixels(done.w, done.h, SDL_PIXELFORMAT_RGB888, src,
+                        (pic.x + pic.w) * int(sizeof(uint32_t)), fmt->format, dst, surface->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (done.w > 0) {
+    SDL_Rect r{done.x, done.y, done.w, done.h};
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  }
+}
+
 void Window::redraw() {
+  if (!renderer_) {
+    draw_on_cpu(Rect{}, true);
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   int ow = 0, oh = 0;
@@ -148,6 +245,17 @@ void Window::show() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   redraw();
+}
+
+int Window::connection_fd() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 &&
+      info.info.x11.display)
+    return ConnectionNumber(info.info.x11.display);
+#endif
+  return -1;
 }
 
 Rect Window::picture_in_window() const {

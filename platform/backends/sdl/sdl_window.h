@@ -7,7 +7,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "cpu_picture.h"
 #include "platform/video.h"
 #include "window_geometry.h"
 
@@ -23,6 +25,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   uint32_t id() const { return SDL_GetWindowID(window_); }
+  // The descriptor of the connection to the window system, readable when events arrive;
+  // -1 when SDL does not say (a window system other than X11).
+  int connection_fd() const;
   // Uploads a frame and shows it; a frame of another mode's shape resizes the window unless
   // the user gave it a size of their own or it is full screen.
   void show_frame(const Frame& frame);
@@ -47,10 +52,16 @@ class Window {
  private:
   Window(SDL_Window* w, SDL_Renderer* r, Size frame, double scale);
   bool fullscreen() const;
+  // Drawing on the CPU into the window's own surface (no renderer): the part of the
+  // picture that `changed` (frame coordinates) touches, or all of it with the bars.
+  void draw_on_cpu(Rect changed, bool whole);
   bool ensure_texture(SDL_Texture*& tex, Size& have, Size want, int access, SDL_ScaleMode mode);
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;  // null: the picture is drawn on the CPU
+  CpuPicture cpu_;
+  std::vector<uint32_t> shown_;       // the frame drawn on the CPU last
+  std::vector<uint32_t> convert_;     // a part of the picture on its way to another pixel format
   SDL_Texture* frame_tex_ = nullptr;  // the frame as it came, drawn without smoothing
   SDL_Texture* big_tex_ = nullptr;    // the frame enlarged by whole numbers, then smoothed
   Size frame_tex_size_, big_tex_size_;

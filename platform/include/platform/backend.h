@@ -21,6 +21,11 @@ class Backend {
   virtual void come_back() {}
   // True for a window that a person looks at.
   virtual bool interactive() const = 0;
+  // A descriptor that becomes readable when window events arrive, for an idle rest to
+  // wait on; -1 when there is none.
+  virtual int event_fd() const { return -1; }
+  // Events already taken from the window system and not yet pumped.
+  virtual bool events_waiting() { return false; }
 };
 
 std::unique_ptr<Backend> make_headless_backend(Machine& m);

@@ -65,6 +65,10 @@ class Machine {
   double slice_time() const { return slice_; }
   // An idle poll found nothing: wait briefly (real clock) or let virtual time pass.
   void idle(double seconds = 0.001);
+  // How long an idle wait may last now on the real clock: until the next thing due (a
+  // blink, a byte or poll of a serial line, what the program said is due), at most 0.25 s;
+  // 1 ms while a script runs, music is queued, or on the virtual clock.
+  double idle_rest();
   // A poll of the keyboard, serial line or mouse found nothing: rests about a millisecond
   // when the program is spinning, not when it is working between polls.
   void poll_idle();
@@ -74,6 +78,9 @@ class Machine {
   int exit_status() const { return exit_status_; }
   // Phase of blinking text and cursor now.
   bool blink_visible() const;
+  // The program has work due at clock time `t` (a blink it times itself): the idle rest
+  // ends by then. A time already passed ends the next rest at once and is then forgotten.
+  void due_at(double t);
   // File descriptors that an idle wait should wake for (sockets of serial lines, ptys).
   void watch_fd(int fd);
   void unwatch_fd(int fd);
@@ -88,7 +95,6 @@ class Machine {
 
  private:
   void service_slice();
-  double idle_rest() const;
 
   Config cfg_;
   std::unique_ptr<Fonts> fonts_;
@@ -120,6 +126,7 @@ class Machine {
   double last_retrace_ = 0;
   double last_poll_ = 0;
   uint64_t idle_generation_ = ~0ull;
+  double program_due_ = -1;  // below 0: nothing due
   Frame frame_;
 };
 
