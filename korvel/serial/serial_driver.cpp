@@ -253,6 +253,7 @@ void SerialDriver::interrupt(int slot) {
 
 void SerialDriver::receive(PortBlock& p) {
   pc::Bus& bus = m_.bus();
+  uint8_t* ring = bus.ram() + pc::linear(p.buffer_segment, 0);
   for (int guard = 0; guard < kReceiveLoopLimit; ++guard) {
     uint8_t lsr = bus.in(p.lsr);
     if (lsr & uart::kLsrOverrun) p.overflow_flag = -1;  // the UART lost a byte: report it too
@@ -272,7 +273,8 @@ void SerialDriver::receive(PortBlock& p) {
     if (p.count >= p.buffer_size) {
       p.overflow_flag = -1;
     } else {
-      bus.poke(p.buffer_segment, uint16_t(p.write_index), b);
+      // The ring lies in conventional memory: a plain store into it.
+      ring[p.write_index] = b;
       p.write_index = int16_t(p.write_index + 1 == p.buffer_size ? 0 : p.write_index + 1);
       ++p.count;
     }

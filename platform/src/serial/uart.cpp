@@ -14,9 +14,6 @@ constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x
 constexpr uint8_t kIerRx = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08;
 constexpr uint8_t kLcrDlab = 0x80;
 constexpr uint32_t kClock = 115200;  // the UART's input clock divided by 16
-// With pacing off, bytes handed to the program in one catch-up before the program's own
-// loop gets its turn again.
-constexpr int kMaxBurst = 4096;
 
 }  // namespace
 
@@ -24,6 +21,7 @@ Uart::Uart(Machine& m, std::unique_ptr<Line> line, bool pacing, std::function<vo
     : m_(m), line_(std::move(line)), pacing_(pacing), irq_changed_(std::move(irq_changed)) {
   line_->set_speed(speed());
   line_->set_control(false, false, now());
+  refresh_flow();
   update_modem_status();
   msr_ &= 0xF0;  // no changes to report at power-on
 }
@@ -68,6 +66,7 @@ void Uart::update_control() {
   out_dtr_ = dtr;
   out_rts_ = rts;
   line_->set_control(dtr, rts, now());
+  refresh_flow();
 }
 
 void Uart::update_modem_status() {
@@ -95,12 +94,13 @@ void Uart::shift_out(uint8_t b, double start) {
   shift_end_ = start + byte_time();
   if (mcr_ & kMcrLoop)
     loop_.push_back(LoopByte{b, shift_end_});
-  else
+  else {
     line_->write(b, start);
+    refresh_flow();
+  }
 }
 
-void Uart::step_transmitter(double t) {
-  if (!thr_full_ || t < shift_end_) return;
+void Uart::transmitter_done() {
   thr_full_ = false;
   shift_out(thr_, shift_end_);
   thre_pending_ = true;
@@ -109,13 +109,7 @@ void Uart::step_transmitter(double t) {
 
 bool Uart::receive_gate_open() const {
   // A far end with hardware flow control holds its data while RTS is low.
-  return (mcr_ & kMcrLoop) || !line_->honours_rts() || (mcr_ & kMcrRts);
-}
-
-void Uart::store_received(uint8_t b) {
-  if (lsr_ & kLsrDr) lsr_ |= kLsrOe;  // the previous byte was never read: it is lost
-  rbr_ = b;
-  lsr_ |= kLsrDr;
+  return (mcr_ & kMcrLoop) || !honours_rts_ || (mcr_ & kMcrRts);
 }
 
 uint8_t Uart::take_received() {
@@ -138,7 +132,7 @@ double Uart::run_start(double t) const {
   return rx_held_ ? t + character_time() : t;
 }
 
-bool Uart::receive_one(double t) {
+bool Uart::receive_first(double t) {
   // Checked before every byte: a handler that lowers RTS stops the far end at once.
   bool loop = mcr_ & kMcrLoop;
   bool gate = receive_gate_open();
@@ -162,7 +156,7 @@ bool Uart::receive_one(double t) {
     b = loop_.front().value;
     loop_.pop_front();
   } else {
-    line_->read(&b, 1);
+    b = line_->received().take();
   }
   store_received(b);
   next_due_ += byte_time();
@@ -201,6 +195,7 @@ double Uart::next_event(double t) const {
 
 void Uart::catch_up(double t) {
   line_->poll(t);
+  refresh_flow();
   step_transmitter(t);
   update_modem_status();
   update_irq();
@@ -238,7 +233,29 @@ void Uart::wait_for_transmitter() {
   step_transmitter(now());
 }
 
-uint8_t Uart::read(int reg) {
+uint8_t Uart::in(uint16_t reg) {
+  // The interrupt handler's loop with pacing off, reading the line status and the received
+  // byte in turn while the transmitter is idle and no error waits: kept short, as it runs
+  // twice for every byte of a backlog. Everything else takes the full register model.
+  if (delivering_ && !pacing_ && !(lcr_ & kLcrDlab) && !thr_full_ && !(lsr_ & kLsrErrors)) {
+    if ((reg & 7) == 5) {
+      double t = m_.slice_time();
+      if (!(lsr_ & kLsrDr)) receive_one(t);
+      polled_busy_ = false;
+      polled_empty_ = !(lsr_ & kLsrDr);
+      return uint8_t((lsr_ & ~kLsrTemt) | kLsrThre | (t >= shift_end_ ? kLsrTemt : 0));
+    }
+    if ((reg & 7) == 0) {
+      polled_empty_ = polled_busy_ = false;
+      lsr_ &= uint8_t(~kLsrDr);
+      irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
+      return rbr_;
+    }
+  }
+  return read_register(reg);
+}
+
+[[gnu::noinline]] uint8_t Uart::read_register(uint16_t reg) {
   bool was_empty = polled_empty_, was_busy = polled_busy_;
   polled_empty_ = polled_busy_ = false;
   switch (reg & 7) {
@@ -296,7 +313,7 @@ uint8_t Uart::read(int reg) {
   }
 }
 
-void Uart::write(int reg, uint8_t v) {
+void Uart::out(uint16_t reg, uint8_t v) {
   polled_empty_ = polled_busy_ = false;
   switch (reg & 7) {
     case 0: {
