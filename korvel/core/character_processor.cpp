@@ -221,6 +221,20 @@ void receive_poll(Terminal& t) {
       if (!escape_digit(s.escape_state, c)) escape_character(t, c);
       continue;
     }
+    if (c == kEsc && s.escape_state.count == 0 && s.pxl_collector.count == 0) {
+      // A whole colour sequence, the commonest of all, in one step.
+      EscapeArguments a;
+      const uint8_t* at = reinterpret_cast<const uint8_t*>(r.text.data()) + r.pos;
+      if (size_t n = whole_colour_sequence(s.escape_state, at, r.text.size() - r.pos, a)) {
+        r.pos += n;
+        s.swallow_line_end = 0;
+        s.download_go = 0;
+        select_graphic_rendition(s,
+                                 std::span<const int16_t>(a.values.data(), size_t(a.value_count)));
+        apply_colours(t);
+        continue;
+      }
+    }
     if (size_t n = plain_run(t, r.text, r.pos)) {
       const uint8_t* run = reinterpret_cast<const uint8_t*>(r.text.data()) + r.pos;
       r.pos += n;

@@ -228,6 +228,9 @@ TEST(KorvelReceivePoll, LeavesWhatOneCharacterAtATimeLeaves) {
       {"text into the bottom row scrolls", "\x1b[24;70H" + std::string(30, 's') + "end"},
       {"a sequence between pieces of text", "ab\x1b[1;33mcd\x1b[4;7Hef\x1b[0m"},
       {"a sequence cut short by text", "\x1b[12xyz\x1b[;;;;;;;;;;;m tail"},
+      {"colour sequences at their limits",
+       "\x1b[1;31mA\x1b[1234;5;6mB\x1b[12345mC\x1b[1111;22mD\x1b[;5mE\x1b[1;2;3;4mF\x1b[m"},
+      {"a colour sequence cut by the end of the text", "ab\x1b[1;3"},
       {"NUL and controls inside a sequence", std::string("\x1b[1") + '\0' + ";3\r2mafter"},
       {"random text and sequences", random_stream()},
   };
@@ -262,6 +265,12 @@ TEST(KorvelReceivePoll, LeavesWhatOneCharacterAtATimeLeaves) {
     EXPECT_EQ(all.state.escape_state.count, one.state.escape_state.count) << c.what;
     EXPECT_EQ(all.state.escape_state.parameter_text, one.state.escape_state.parameter_text)
         << c.what;
+    EXPECT_EQ(all.state.escape_state.field_count, one.state.escape_state.field_count) << c.what;
+    EXPECT_EQ(all.state.escape_state.first_number, one.state.escape_state.first_number) << c.what;
+    EXPECT_EQ(all.state.escape_state.second_number, one.state.escape_state.second_number) << c.what;
+    EXPECT_EQ(all.state.text_colour, one.state.text_colour) << c.what;
+    EXPECT_EQ(all.state.back_colour, one.state.back_colour) << c.what;
+    EXPECT_EQ(all.state.bold_on, one.state.bold_on) << c.what;
   }
 }
 

@@ -172,7 +172,9 @@ void Uart::receive_due(double t) {
     // a byte it left unread raises it afresh (a new edge), as taking and receiving would.
     delivering_ = true;
     irq_dropped_ = false;
+    start_drain(t);
     m_.bus().deliver_interrupts();
+    drain_left_ = 0;
     delivering_ = false;
     if (irq_dropped_ && irq_out_ && (lsr_ & kLsrDr)) {
       irq_out_ = false;
@@ -180,6 +182,19 @@ void Uart::receive_due(double t) {
     }
     update_irq();
   }
+}
+
+void Uart::start_drain(double t) {
+  // With pacing off, a byte just received, the receiver fed from the line and open to it,
+  // no divisor latch, no byte in THR and no error to report, the handler's line status and
+  // receive reads can hand over the bytes waiting (up to the burst's limit) without looking
+  // at anything else, until it writes a register.
+  drain_left_ = 0;
+  if (pacing_ || (mcr_ & kMcrLoop) || !receive_gate_open() || (lcr_ & kLcrDlab) || thr_full_ ||
+      (lsr_ & kLsrErrors) || burst_ >= kMaxBurst)
+    return;
+  drain_left_ = std::min(line_->available(), size_t(kMaxBurst - burst_));
+  drain_tx_bits_ = uint8_t(kLsrThre | (t >= shift_end_ ? kLsrTemt : 0));
 }
 
 double Uart::next_event(double t) const {
@@ -237,6 +252,27 @@ uint8_t Uart::in(uint16_t reg) {
   // The interrupt handler's loop with pacing off, reading the line status and the received
   // byte in turn while the transmitter is idle and no error waits: kept short, as it runs
   // twice for every byte of a backlog. Everything else takes the full register model.
+  if (drain_left_) {
+    // Nothing that decides the next byte's arrival has changed since the handler started
+    // (a register write ends this; reads of the other registers change none of it): the
+    // next byte is there once this one is taken.
+    if ((reg & 7) == 5) {
+      if (!(lsr_ & kLsrDr)) {
+        rbr_ = line_->received().take();
+        lsr_ |= kLsrDr;
+        --drain_left_;
+        ++burst_;
+      }
+      polled_empty_ = polled_busy_ = false;
+      return uint8_t((lsr_ & ~(kLsrThre | kLsrTemt)) | drain_tx_bits_);
+    }
+    if ((reg & 7) == 0) {
+      polled_empty_ = polled_busy_ = false;
+      lsr_ &= uint8_t(~kLsrDr);
+      irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
+      return rbr_;
+    }
+  }
   if (delivering_ && !pacing_ && !(lcr_ & kLcrDlab) && !thr_full_ && !(lsr_ & kLsrErrors)) {
     if ((reg & 7) == 5) {
       double t = m_.slice_time();
@@ -314,6 +350,7 @@ uint8_t Uart::in(uint16_t reg) {
 }
 
 void Uart::out(uint16_t reg, uint8_t v) {
+  drain_left_ = 0;
   polled_empty_ = polled_busy_ = false;
   switch (reg & 7) {
     case 0: {

@@ -117,6 +117,11 @@ class Uart final : public PortDevice {
   bool delivering_ = false;
   bool irq_dropped_ = false;  // the handler took a byte while its request line was left up
   int burst_ = 0;             // bytes received in this catch-up (pacing off)
+  // Bytes the handler running now may take with line status and receive reads alone, and
+  // the transmitter bits its line status reads show meanwhile.
+  size_t drain_left_ = 0;
+  uint8_t drain_tx_bits_ = 0;
+  void start_drain(double now);
 
   // Polling detection: the last register access was a line status read that found the
   // receiver empty or the transmitter busy.
