@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,9 +126,9 @@ std::string korvel_path() {
   return (fs::read_symlink("/proc/self/exe").parent_path() / "korvel").string();
 }
 
-// Whole-process wall time of one korvel run taking `stream`, in seconds; negative when the run
-// failed.
-double run_korvel(const std::string& stream) {
+// Whole-process wall time of one korvel run taking `stream`, in seconds, and its processor
+// time in `cpu`; negative when the run failed.
+double run_korvel(const std::string& stream, double& cpu) {
   FarEnd far(stream);
   fs::path dir = fs::temp_directory_path() / ("korvel-end-to-end-" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -164,7 +165,10 @@ double run_korvel(const std::string& stream) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  cpu = double(use.ru_utime.tv_sec) + double(use.ru_utime.tv_usec) / 1e6 +
+        double(use.ru_stime.tv_sec) + double(use.ru_stime.tv_usec) / 1e6;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   fs::remove_all(dir);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -192,17 +196,18 @@ double run_libvterm(const std::string& stream) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   size_t megabytes = argc > 1 ? size_t(std::atol(argv[1])) : 50;
-  double empty = run_korvel(stream_of("", 0));
+  double empty_cpu = 0, cpu = 0;
+  double empty = run_korvel(stream_of("", 0), empty_cpu);
   if (empty < 0) return 1;
-  std::printf("empty stream: %.2f s wall\n", empty);
-  std::printf("%-18s %10s %12s %12s %12s\n", "stream", "bytes", "wall s", "korvel MB/s",
+  std::printf("empty stream: %.2f s wall, %.2f s processor\n", empty, empty_cpu);
+  std::printf("%-8s %10s %8s %8s %12s %14s\n", "stream", "bytes", "wall s", "cpu s", "korvel MB/s",
               "libvterm MB/s");
   for (const char* kind : {"plain", "ansi"}) {
     std::string s = stream_of(kind[0] == 'p' ? plain_block() : ansi_block(), megabytes * 1000000);
-    double wall = run_korvel(s);
+    double wall = run_korvel(s, cpu);
     if (wall < 0) return 1;
     double vt = run_libvterm(s);
-    std::printf("%-18s %10zu %12.2f %12.1f %12.1f\n", kind, s.size(), wall,
+    std::printf("%-8s %10zu %8.2f %8.2f %12.1f %14.1f\n", kind, s.size(), wall, cpu,
                 double(s.size()) / 1e6 / (wall - empty), double(s.size()) / 1e6 / vt);
   }
   return 0;
