@@ -273,6 +273,10 @@ uint8_t Uart::in(uint16_t reg) {
       return rbr_;
     }
   }
+  return read_slow(reg);
+}
+
+[[gnu::noinline]] uint8_t Uart::read_slow(uint16_t reg) {
   if (delivering_ && !pacing_ && !(lcr_ & kLcrDlab) && !thr_full_ && !(lsr_ & kLsrErrors)) {
     if ((reg & 7) == 5) {
       double t = m_.slice_time();

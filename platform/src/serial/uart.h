@@ -47,6 +47,7 @@ class Uart final : public PortDevice {
     if (thr_full_ && now >= shift_end_) transmitter_done();
   }
   void transmitter_done();
+  uint8_t read_slow(uint16_t reg);
   uint8_t read_register(uint16_t reg);
   void shift_out(uint8_t b, double now);
   void receive_due(double now);
