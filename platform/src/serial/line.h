@@ -30,6 +30,9 @@ class ReceiveQueue {
   bool empty() const { return pos_ == bytes_.size(); }
   // The oldest byte; the queue must not be empty.
   uint8_t take() { return bytes_[pos_++]; }
+  // The bytes waiting, in one piece, valid until the queue changes; skip(n) takes n of them.
+  const uint8_t* front() const { return bytes_.data() + pos_; }
+  void skip(size_t n) { pos_ += n; }
   size_t take(uint8_t* out, size_t max) {
     size_t n = max < size() ? max : size();
     if (n) std::memcpy(out, bytes_.data() + pos_, n);

@@ -174,7 +174,7 @@ void Uart::receive_due(double t) {
     irq_dropped_ = false;
     start_drain(t);
     m_.bus().deliver_interrupts();
-    drain_left_ = 0;
+    end_drain();
     delivering_ = false;
     if (irq_dropped_ && irq_out_ && (lsr_ & kLsrDr)) {
       irq_out_ = false;
@@ -189,11 +189,13 @@ void Uart::start_drain(double t) {
   // no divisor latch, no byte in THR and no error to report, the handler's line status and
   // receive reads can hand over the bytes waiting (up to the burst's limit) without looking
   // at anything else, until it writes a register.
-  drain_left_ = 0;
+  end_drain();
   if (pacing_ || (mcr_ & kMcrLoop) || !receive_gate_open() || (lcr_ & kLcrDlab) || thr_full_ ||
       (lsr_ & kLsrErrors) || burst_ >= kMaxBurst)
     return;
-  drain_left_ = std::min(line_->available(), size_t(kMaxBurst - burst_));
+  ReceiveQueue& q = line_->received();
+  drain_start_ = drain_next_ = q.front();
+  drain_end_ = drain_start_ + std::min(q.size(), size_t(kMaxBurst - burst_));
   drain_tx_bits_ = uint8_t(kLsrThre | (t >= shift_end_ ? kLsrTemt : 0));
 }
 
@@ -252,16 +254,15 @@ uint8_t Uart::in(uint16_t reg) {
   // The interrupt handler's loop with pacing off, reading the line status and the received
   // byte in turn while the transmitter is idle and no error waits: kept short, as it runs
   // twice for every byte of a backlog. Everything else takes the full register model.
-  if (drain_left_) {
+  if (drain_next_) {
     // Nothing that decides the next byte's arrival has changed since the handler started
     // (a register write ends this; reads of the other registers change none of it): the
     // next byte is there once this one is taken.
     if ((reg & 7) == 5) {
       if (!(lsr_ & kLsrDr)) {
-        rbr_ = line_->received().take();
+        if (drain_next_ == drain_end_) return read_slow(reg);
+        rbr_ = *drain_next_++;
         lsr_ |= kLsrDr;
-        --drain_left_;
-        ++burst_;
       }
       polled_empty_ = polled_busy_ = false;
       return uint8_t((lsr_ & ~(kLsrThre | kLsrTemt)) | drain_tx_bits_);
@@ -277,6 +278,7 @@ uint8_t Uart::in(uint16_t reg) {
 }
 
 [[gnu::noinline]] uint8_t Uart::read_slow(uint16_t reg) {
+  if ((reg & 7) == 5) end_drain();  // the full line status read takes bytes from the queue
   if (delivering_ && !pacing_ && !(lcr_ & kLcrDlab) && !thr_full_ && !(lsr_ & kLsrErrors)) {
     if ((reg & 7) == 5) {
       double t = m_.slice_time();
@@ -354,7 +356,7 @@ uint8_t Uart::in(uint16_t reg) {
 }
 
 void Uart::out(uint16_t reg, uint8_t v) {
-  drain_left_ = 0;
+  end_drain();
   polled_empty_ = polled_busy_ = false;
   switch (reg & 7) {
     case 0: {

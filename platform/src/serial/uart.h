@@ -51,8 +51,8 @@ class Uart final : public PortDevice {
   uint8_t read_register(uint16_t reg);
   void shift_out(uint8_t b, double now);
   void receive_due(double now);
-  // The next byte of a run (a byte was taken and the next one is due): the common case of
-  // receive_one without a call.
+  // Delivers the next byte if it is due and the receiver may take it. The common case, a run
+  // already going from the line's queue, is handled here; the rest in receive_first.
   bool receive_one(double now) {
     if (!(mcr_ & kLoopBit) && !rx_restart_ && next_due_ <= now &&
         (!honours_rts_ || (mcr_ & kRtsBit)) && !line_->received().empty()) {
@@ -118,11 +118,22 @@ class Uart final : public PortDevice {
   bool delivering_ = false;
   bool irq_dropped_ = false;  // the handler took a byte while its request line was left up
   int burst_ = 0;             // bytes received in this catch-up (pacing off)
-  // Bytes the handler running now may take with line status and receive reads alone, and
-  // the transmitter bits its line status reads show meanwhile.
-  size_t drain_left_ = 0;
+  // Bytes of the line's queue the handler running now may take with line status and receive
+  // reads alone (the next one and the end; none while drain_next_ is null), where they
+  // started, and the transmitter bits its line status reads show meanwhile.
+  const uint8_t* drain_next_ = nullptr;
+  const uint8_t* drain_end_ = nullptr;
+  const uint8_t* drain_start_ = nullptr;
   uint8_t drain_tx_bits_ = 0;
   void start_drain(double now);
+  // What the handler took goes from the line's queue; before anything else looks at it.
+  void end_drain() {
+    if (!drain_next_) return;
+    size_t n = size_t(drain_next_ - drain_start_);
+    line_->received().skip(n);
+    burst_ += int(n);
+    drain_next_ = drain_end_ = drain_start_ = nullptr;
+  }
 
   // Polling detection: the last register access was a line status read that found the
   // receiver empty or the transmitter busy.
