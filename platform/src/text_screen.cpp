@@ -97,13 +97,17 @@ void TextScreen::advance_line() {
 
 void TextScreen::write(std::string_view s) {
   uint8_t attr = attribute();
-  for (unsigned char c : s) {
+  const uint8_t* chars = reinterpret_cast<const uint8_t*>(s.data());
+  for (size_t i = 0; i < s.size();) {
     if (col_ > cols()) {
       col_ = 1;
       advance_line();
     }
-    cell(row_, col_, c, attr);
-    ++col_;
+    // The piece that fits on the cursor's row goes in one run.
+    size_t n = std::min(s.size() - i, size_t(cols() - col_ + 1));
+    put_run(row_, col_, chars + i, n, attr);
+    col_ += int(n);
+    i += n;
   }
   // The cursor rests on the last column until the next character wraps it.
   if (col_ > cols()) {
