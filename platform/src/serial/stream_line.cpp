@@ -21,7 +21,7 @@ namespace pc::serial {
 namespace {
 
 // Bytes read ahead from the far end; below the low mark the line reads (and is watched) again.
-constexpr size_t kReadAhead = 4096;
+constexpr size_t kReadAhead = 16384;
 constexpr size_t kLowMark = kReadAhead / 2;
 // Output the far end has not taken yet beyond which CTS tells the program to wait.
 constexpr size_t kSendBacklog = 64 * 1024;
