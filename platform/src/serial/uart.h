@@ -22,8 +22,6 @@ class Uart final : public PortDevice {
   // `irq_changed` runs whenever the interrupt output (gated by OUT2) changes.
   Uart(Machine& m, std::unique_ptr<Line> line, bool pacing, std::function<void()> irq_changed);
 
-  uint8_t read(int reg) { return in(uint16_t(reg)); }
-  void write(int reg, uint8_t value) { out(uint16_t(reg), value); }
   // The registers at any base address that is a multiple of 8 (all four BIOS ones are).
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
