@@ -80,7 +80,8 @@ void BM_Throughput(benchmark::State& state) {
     m->service();
     total += rx.take();
   }
-  state.SetBytesProcessed(int64_t(total));
+  // In MB/s of 10^6 bytes (the library's own bytes_per_second counts 2^20).
+  state.counters["MB/s"] = benchmark::Counter(double(total) / 1e6, benchmark::Counter::kIsRate);
   m.reset();
 }
 BENCHMARK(BM_Throughput)->MinTime(2.0);

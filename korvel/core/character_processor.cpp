@@ -93,6 +93,31 @@ void display_character(Terminal& t, uint8_t c) {
   fix_up(t);
 }
 
+// How many characters from `pos` on are plain text for the text screen: no control
+// character, no sequence or PXL command in progress, the cursor inside the terminal area,
+// and no further than the end of the cursor's row. Such a run is drawn in one piece, with
+// the same cells, stored line and cursor as one character after another would leave.
+size_t plain_run(const Terminal& t, const std::string& text, size_t pos) {
+  const TerminalState& s = t.state;
+  if (s.escape_state.count != 0 || s.swallow_line_end || s.pxl_collector.count != 0 ||
+      s.screen_mode == 9 || s.cursor_row < 1 || s.cursor_row > s.screen_rows - 1 ||
+      s.cursor_row > ScreenLineStore::kLines || s.cursor_col < 1 || s.cursor_col > 80)
+    return 0;
+  size_t end = std::min(text.size(), pos + size_t(81 - s.cursor_col));
+  size_t i = pos;
+  while (i < end && uint8_t(text[i]) >= 32) ++i;
+  return i - pos;
+}
+
+void write_plain_run(Terminal& t, const uint8_t* chars, size_t n) {
+  TerminalState& s = t.state;
+  s.download_go = 0;
+  t.m.text().put_run(s.cursor_row, s.cursor_col, chars, n, t.m.text().attribute());
+  std::copy_n(chars, n, t.screen_line_store.line(s.cursor_row).begin() + (s.cursor_col - 1));
+  s.cursor_col = int16_t(s.cursor_col + int(n));
+  fix_up(t);
+}
+
 }  // namespace
 
 bool fix_up_position(int16_t& row, int16_t& col, int16_t screen_rows) {
@@ -184,7 +209,41 @@ void receive_poll(Terminal& t) {
     r.pos = 0;
     if (t.state.capture_on == 1 && t.hooks.capture_write) t.hooks.capture_write(t, r.text);
   }
-  while (r.pos < r.text.size()) process_character(t, uint8_t(r.text[r.pos++]));
+  TerminalState& s = t.state;
+  while (r.pos < r.text.size()) {
+    uint8_t c = uint8_t(r.text[r.pos]);
+    if (s.escape_state.count > 0 && c >= 32) {
+      // Inside a sequence a printable character only goes to the sequence (and ends a wait
+      // for a line end or a download's go-ahead), as process_character would do.
+      ++r.pos;
+      s.swallow_line_end = 0;
+      s.download_go = 0;
+      if (!escape_digit(s.escape_state, c)) escape_character(t, c);
+      continue;
+    }
+    if (c == kEsc && s.escape_state.count == 0 && s.pxl_collector.count == 0) {
+      // A whole colour sequence, the commonest of all, in one step.
+      EscapeArguments a;
+      const uint8_t* at = reinterpret_cast<const uint8_t*>(r.text.data()) + r.pos;
+      if (size_t n = whole_colour_sequence(s.escape_state, at, r.text.size() - r.pos, a)) {
+        r.pos += n;
+        s.swallow_line_end = 0;
+        s.download_go = 0;
+        select_graphic_rendition(s,
+                                 std::span<const int16_t>(a.values.data(), size_t(a.value_count)));
+        apply_colours(t);
+        continue;
+      }
+    }
+    if (size_t n = plain_run(t, r.text, r.pos)) {
+      const uint8_t* run = reinterpret_cast<const uint8_t*>(r.text.data()) + r.pos;
+      r.pos += n;
+      write_plain_run(t, run, n);
+    } else {
+      ++r.pos;
+      process_character(t, c);
+    }
+  }
 }
 
 void show_text_locally(Terminal& t, std::string_view text) {

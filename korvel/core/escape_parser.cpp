@@ -110,4 +110,32 @@ EscapeAction escape_step(EscapeState& e, uint8_t c, EscapeArguments& r) {
   return EscapeAction::kContinue;
 }
 
+size_t whole_colour_sequence(EscapeState& e, const uint8_t* text, size_t n, EscapeArguments& r) {
+  if (n < 4 || text[0] != 27 || text[1] != '[') return 0;
+  size_t end = n < size_t(kEscapeCountLimit) ? n : size_t(kEscapeCountLimit);
+  std::array<int16_t, 3> values{};
+  int16_t fields = 0;
+  size_t i = 2, digits_from = 2;
+  while (true) {
+    int v = 0;
+    digits_from = i;
+    while (i < end && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+    size_t digits = i - digits_from;
+    if (digits == 0 || digits > 4 || i >= end) return 0;
+    values[size_t(fields++)] = int16_t(v);
+    if (text[i] == 'm') break;
+    if (text[i] != ';' || fields == 3) return 0;
+    ++i;
+  }
+  // What the sequence leaves behind, as escape_step leaves it.
+  e.count = 0;
+  e.parameter_text.assign(reinterpret_cast<const char*>(text + digits_from), i - digits_from);
+  e.field_count = fields;
+  e.first_number = fields >= 2 ? values[0] : 0;
+  if (fields == 3) e.second_number = values[1];
+  r.values = values;
+  r.value_count = fields;
+  return i + 1;
+}
+
 }  // namespace korvel

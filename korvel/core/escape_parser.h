@@ -2,6 +2,7 @@
 // The escape-sequence parser of the incoming stream: ESC "[", parameters separated by ";",
 // and a final character. It only decides; the character processor carries the action out.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "korvel/core/terminal_state.h"
@@ -38,6 +39,12 @@ inline constexpr int16_t kEscapeCountLimit = 10;
 void start_escape(EscapeState& e);
 // One character after ESC. Ends the sequence (count 0) with every action but kContinue.
 EscapeAction escape_step(EscapeState& e, uint8_t c, EscapeArguments& args);
+
+// A whole colour sequence at the start of `text`: ESC "[", one to three numbers of one to
+// four digits separated by ";", and "m", ten characters at most. Returns its length, with
+// `e` and `args` as start_escape and escape_step would leave them taking it character by
+// character (ending in kSelectGraphicRendition); 0, with `e` untouched, for anything else.
+size_t whole_colour_sequence(EscapeState& e, const uint8_t* text, size_t n, EscapeArguments& args);
 
 // The common case of escape_step, kept inline: a digit of a parameter inside the limit.
 // Returns false when the character needs the full step.

@@ -253,12 +253,27 @@ void SerialDriver::interrupt(int slot) {
 
 void SerialDriver::receive(PortBlock& p) {
   pc::Bus& bus = m_.bus();
+  // The ring lies in conventional memory: a byte is a plain store into it. The ring's place
+  // and fill stay in locals across the port reads and go back to the block however the loop
+  // ends.
+  uint8_t* ring = bus.ram() + pc::linear(p.buffer_segment, 0);
+  const uint16_t lsr_port = p.lsr, rbr_port = p.rbr;
+  const int size = p.buffer_size, high_water = p.high_water;
+  const bool xon_xoff = p.handshake_mode == 2;
+  struct Fill {
+    PortBlock& p;
+    int count, write;
+    ~Fill() {
+      p.count = int16_t(count);
+      p.write_index = int16_t(write);
+    }
+  } fill{p, p.count, p.write_index};
   for (int guard = 0; guard < kReceiveLoopLimit; ++guard) {
-    uint8_t lsr = bus.in(p.lsr);
+    uint8_t lsr = bus.in(lsr_port);
     if (lsr & uart::kLsrOverrun) p.overflow_flag = -1;  // the UART lost a byte: report it too
     if (!(lsr & uart::kLsrDataReady)) break;
-    uint8_t b = bus.in(p.rbr);
-    if (p.handshake_mode == 2) {
+    uint8_t b = bus.in(rbr_port);
+    if (xon_xoff) {
       if (b == uart::kXoff) {
         p.transmit_paused = -1;
         continue;
@@ -269,19 +284,19 @@ void SerialDriver::receive(PortBlock& p) {
       }
       p.transmit_paused = 0;
     }
-    if (p.count >= p.buffer_size) {
+    if (fill.count >= size) {
       p.overflow_flag = -1;
     } else {
-      bus.poke(p.buffer_segment, uint16_t(p.write_index), b);
-      p.write_index = int16_t(p.write_index + 1 == p.buffer_size ? 0 : p.write_index + 1);
-      ++p.count;
+      ring[fill.write] = b;
+      fill.write = fill.write + 1 == size ? 0 : fill.write + 1;
+      ++fill.count;
     }
-    if (p.count > p.high_water) {
+    if (fill.count > high_water) {
       // Whatever the handshake, RTS asks the modem to hold its data (as one with RTS/CTS
       // flow control does), so a terminal busy drawing or sounding never loses a byte at
       // any speed; with XON/XOFF the far end is also told to stop.
       p.receive_throttled = -1;
-      if (p.handshake_mode == 2) bus.out(p.thr, uart::kXoff);
+      if (xon_xoff) bus.out(p.thr, uart::kXoff);
       bus.out(p.mcr, uint8_t(bus.in(p.mcr) & ~uart::kMcrRts));
     }
   }

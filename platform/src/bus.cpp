@@ -1,7 +1,6 @@
 #include "platform/bus.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/machine.h"
 
@@ -12,13 +11,9 @@ constexpr uint16_t kFirstFreeSegment = 0x1800;  // DOS, drivers and the program 
 constexpr uint16_t kMemTopSegment = 0xA000;
 }  // namespace
 
-Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0), port_map_(0x10000, 0) {
-  map_ports(
-      0x20, 0x21, [this](uint16_t p) { return pic_in(p); },
-      [this](uint16_t p, uint8_t v) { pic_out(p, v); });
-  map_ports(
-      0xA0, 0xA1, [this](uint16_t p) { return pic_in(p); },
-      [this](uint16_t p, uint8_t v) { pic_out(p, v); });
+Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0), port_map_(0x10000, &unclaimed_) {
+  map_ports(0x20, 0x21, pic_ports_);
+  map_ports(0xA0, 0xA1, pic_ports_);
   // The BIOS points the hardware interrupt vectors at a handler that only acknowledges.
   for (int irq = 0; irq < 16; ++irq) {
     int vec = irq < 8 ? 8 + irq : 0x70 + irq - 8;
@@ -30,26 +25,23 @@ Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0), port_map_(0x10000, 0) {
   pokew(0x40, 0x63, 0x3D4);  // colour CRT controller
 }
 
+void Bus::map_ports(uint16_t first, uint16_t last, PortDevice& device) {
+  for (uint32_t p = first; p <= last; ++p) port_map_[p] = &device;
+}
+
 void Bus::map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out) {
-  // The latest mapping of a port wins.
-  if (ports_.size() >= 255) throw std::length_error("Bus::map_ports: too many port ranges");
-  ports_.push_back(PortRange{first, last, std::move(in), std::move(out)});
-  for (uint32_t p = first; p <= last; ++p) port_map_[p] = uint8_t(ports_.size());
+  auto f = std::make_unique<FunctionPorts>();
+  f->in_fn = std::move(in);
+  f->out_fn = std::move(out);
+  map_ports(first, last, *f);
+  function_ports_.push_back(std::move(f));
 }
 
-uint8_t Bus::in(uint16_t port) {
-  m_.service();
-  uint8_t i = port_map_[port];
-  if (i == 0) return 0xFF;
-  const PortRange& r = ports_[i - 1];
-  return r.in ? r.in(port) : 0xFF;
+void Bus::unmap_ports(uint16_t first, uint16_t last) {
+  for (uint32_t p = first; p <= last; ++p) port_map_[p] = &unclaimed_;
 }
 
-void Bus::out(uint16_t port, uint8_t value) {
-  if (uint8_t i = port_map_[port]) {
-    const PortRange& r = ports_[i - 1];
-    if (r.out) r.out(port, value);
-  }
+void Bus::service_point() {
   m_.service();
 }
 

@@ -42,10 +42,6 @@ void TextScreen::set_colour(int fg, int bg) {
   bg_ = bg;
 }
 
-uint8_t TextScreen::attribute() const {
-  return uint8_t((fg_ & 15) | ((bg_ & 7) << 4) | ((fg_ & 16) ? 0x80 : 0) | ((bg_ & 8) << 4));
-}
-
 void TextScreen::cell(int row, int col, uint8_t ch, uint8_t attr) {
   Video& v = m_.video();
   if (row < 1 || col < 1 || row > rows() || col > cols()) return;
@@ -63,6 +59,22 @@ void TextScreen::cell(int row, int col, uint8_t ch, uint8_t attr) {
 
 void TextScreen::put(int row, int col, uint8_t ch, uint8_t attr) {
   cell(row, col, ch, attr);
+}
+
+void TextScreen::put_run(int row, int col, const uint8_t* chars, size_t n, uint8_t attr) {
+  Video& v = m_.video();
+  if (row < 1 || col < 1 || row > rows() || col > cols()) return;
+  n = std::min(n, size_t(cols() - col + 1));
+  if (v.graphics()) {
+    for (size_t i = 0; i < n; ++i) cell(row, col + int(i), chars[i], attr);
+    return;
+  }
+  uint8_t* mem = v.text_memory() + (size_t(row - 1) * 80 + size_t(col - 1)) * 2;
+  for (size_t i = 0; i < n; ++i) {
+    mem[2 * i] = chars[i];
+    mem[2 * i + 1] = attr;
+  }
+  v.touch();
 }
 
 uint8_t TextScreen::char_at(int row, int col) const {
@@ -85,13 +97,17 @@ void TextScreen::advance_line() {
 
 void TextScreen::write(std::string_view s) {
   uint8_t attr = attribute();
-  for (unsigned char c : s) {
+  const uint8_t* chars = reinterpret_cast<const uint8_t*>(s.data());
+  for (size_t i = 0; i < s.size();) {
     if (col_ > cols()) {
       col_ = 1;
       advance_line();
     }
-    cell(row_, col_, c, attr);
-    ++col_;
+    // The piece that fits on the cursor's row goes in one run.
+    size_t n = std::min(s.size() - i, size_t(cols() - col_ + 1));
+    put_run(row_, col_, chars + i, n, attr);
+    col_ += int(n);
+    i += n;
   }
   // The cursor rests on the last column until the next character wraps it.
   if (col_ > cols()) {

@@ -1,6 +1,9 @@
 // Interrupt delivery through the 8259 model: masks, end of interrupt, disabled interrupts.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/machine.h"
 
 namespace {
@@ -80,6 +83,39 @@ TEST(DosMemory, AllocatesFreesAndReportsTheLargestBlock) {
   EXPECT_TRUE(m.bus().dos_free(a));
   EXPECT_FALSE(m.bus().dos_free(a));
   EXPECT_EQ(m.bus().dos_alloc(512), a);  // the freed hole is reused
+}
+
+}  // namespace
+
+namespace {
+
+// A device on the I/O bus sees the full port address; the latest mapping of a port wins, and
+// an unmapped port reads FFh again.
+TEST(BusPorts, DevicesGetTheirPortsAndTheLatestMappingWins) {
+  struct Recorder final : pc::PortDevice {
+    std::vector<std::pair<uint16_t, int>> seen;  // port, value written or -1 for a read
+    uint8_t in(uint16_t port) override {
+      seen.emplace_back(port, -1);
+      return uint8_t(port);
+    }
+    void out(uint16_t port, uint8_t value) override { seen.emplace_back(port, value); }
+  } a, b;
+  pc::Config c;
+  c.virtual_clock = true;
+  pc::Machine m(c);
+  pc::Bus& bus = m.bus();
+  bus.map_ports(0x300, 0x307, a);
+  bus.map_ports(0x304, 0x305, b);
+  EXPECT_EQ(bus.in(0x303), 0x03);
+  EXPECT_EQ(bus.in(0x305), 0x05);
+  bus.out(0x307, 0x42);
+  bus.out(0x304, 0x17);
+  EXPECT_EQ(a.seen, (std::vector<std::pair<uint16_t, int>>{{0x303, -1}, {0x307, 0x42}}));
+  EXPECT_EQ(b.seen, (std::vector<std::pair<uint16_t, int>>{{0x305, -1}, {0x304, 0x17}}));
+  bus.unmap_ports(0x300, 0x307);
+  EXPECT_EQ(bus.in(0x303), 0xFF);
+  bus.out(0x303, 1);
+  EXPECT_EQ(a.seen.size(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and text cells on the graphics screens.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/machine.h"
 
 namespace {
@@ -72,6 +74,47 @@ TEST(Video, TextCellsOnTheGraphicsScreensUseTheModesFont) {
       for (int x = 0; x < 8; ++x)
         ASSERT_EQ(v.pixel_at(40 + x, 2 * c.cell + y), (f.rows['A'][y] >> (7 - x)) & 1 ? 12 : 1);
   }
+}
+
+// Text written at the cursor wraps past column 80 and scrolls the scroll window at its last
+// row, in the colour selected, and the cursor rests after the last character.
+TEST(Video, TextWrapsAtColumn80AndScrollsTheWindow) {
+  pc::Machine m(config());
+  pc::TextScreen& ts = m.text();
+  ts.set_text_mode(25);
+  ts.set_colour(14, 1);
+  auto text_at = [&](int row, int col, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(char(ts.char_at(row, col + i)));
+    return s;
+  };
+  ts.locate(1, 78);
+  ts.write("abcde");
+  EXPECT_EQ(text_at(1, 78, 3), "abc");
+  EXPECT_EQ(text_at(2, 1, 2), "de");
+  EXPECT_EQ(ts.attr_at(2, 2), 0x1E);
+  EXPECT_EQ(ts.row(), 2);
+  EXPECT_EQ(ts.col(), 3);
+
+  ts.set_scroll_window(1, 24);
+  ts.locate(25, 1);
+  ts.write("status");
+  ts.locate(24, 79);
+  ts.write("xyz");
+  EXPECT_EQ(text_at(23, 79, 2), "xy");  // moved up with the window
+  EXPECT_EQ(text_at(24, 1, 2), "z ");
+  EXPECT_EQ(text_at(25, 1, 6), "status");  // below the window: kept
+  EXPECT_EQ(text_at(1, 1, 2), "de");       // the first row left the window
+  EXPECT_EQ(ts.row(), 24);
+  EXPECT_EQ(ts.col(), 2);
+
+  ts.write(std::string(159, 'q'));  // to column 80 of the next row, which stays
+  EXPECT_EQ(text_at(24, 1, 80), std::string(80, 'q'));
+  EXPECT_EQ(text_at(23, 1, 80), "z" + std::string(79, 'q'));
+  EXPECT_EQ(ts.row(), 24);
+  ts.write("!");  // only the next character wraps and scrolls
+  EXPECT_EQ(text_at(24, 1, 2), "! ");
+  EXPECT_EQ(text_at(23, 1, 80), std::string(80, 'q'));
 }
 
 }  // namespace

@@ -199,5 +199,80 @@ TEST_F(KorvelStream, RandomBytesKeepTheStateValid) {
   }
 }
 
+// The receive poll draws plain text a row piece at a time and takes sequences without a call
+// per character: it must leave exactly what one character after another leaves.
+TEST(KorvelReceivePoll, LeavesWhatOneCharacterAtATimeLeaves) {
+  std::mt19937 rng(11);
+  auto random_stream = [&] {
+    std::string s;
+    const char* pieces[] = {"\x1b[1;31m", "\x1b[0m", "\x1b[44m", "\x1b[5;79H",  "\x1b[24;75H",
+                            "\x1b[K",     "\x1b[2J", "\x1b[3A",  "\x1b[s",      "\x1b[u",
+                            "\r\n",       "\b",      "\x0b",     "\x1b[1;2;3m", "\x1b[99999C"};
+    while (s.size() < 20000) {
+      int k = int(rng() % 4);
+      if (k == 0) {
+        s += pieces[rng() % std::size(pieces)];
+      } else if (k == 1) {
+        s += char(rng());  // anything at all, controls and half sequences included
+      } else {
+        s.append(1 + rng() % 90, char('a' + rng() % 26));
+      }
+    }
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string stream;
+  } cases[] = {
+      {"a row filled to column 80 wraps", std::string(200, 'w')},
+      {"text into the bottom row scrolls", "\x1b[24;70H" + std::string(30, 's') + "end"},
+      {"a sequence between pieces of text", "ab\x1b[1;33mcd\x1b[4;7Hef\x1b[0m"},
+      {"a sequence cut short by text", "\x1b[12xyz\x1b[;;;;;;;;;;;m tail"},
+      {"colour sequences at their limits",
+       "\x1b[1;31mA\x1b[1234;5;6mB\x1b[12345mC\x1b[1111;22mD\x1b[;5mE\x1b[1;2;3;4mF\x1b[m"},
+      {"a colour sequence cut by the end of the text", "ab\x1b[1;3"},
+      {"NUL and controls inside a sequence", std::string("\x1b[1") + '\0' + ";3\r2mafter"},
+      {"random text and sequences", random_stream()},
+  };
+  for (const Case& c : cases) {
+    pc::Machine m1{testing::headless_config()}, m2{testing::headless_config()};
+    Terminal one{m1}, all{m2};
+    for (Terminal* term : {&one, &all}) {
+      term->m.text().set_text_mode(term->state.screen_rows);
+      clear_screen(*term);
+    }
+    for (char ch : c.stream) process_character(one, uint8_t(ch));
+    all.received.text = c.stream;
+    all.received.pos = 0;
+    receive_poll(all);
+    EXPECT_EQ(all.received.pos, c.stream.size()) << c.what;
+    for (int r = 1; r <= 25; ++r)
+      for (int col = 1; col <= 80; ++col) {
+        ASSERT_EQ(m2.text().char_at(r, col), m1.text().char_at(r, col)) << c.what << " " << r;
+        ASSERT_EQ(m2.text().attr_at(r, col), m1.text().attr_at(r, col)) << c.what << " " << r;
+      }
+    for (int r = 1; r <= ScreenLineStore::kLines; ++r)
+      EXPECT_EQ(line_text(all.screen_line_store.line(r)), line_text(one.screen_line_store.line(r)))
+          << c.what;
+    EXPECT_EQ(line_text(all.scroll_back_store.line(120)),
+              line_text(one.scroll_back_store.line(120)))
+        << c.what;
+    EXPECT_EQ(all.state.cursor_row, one.state.cursor_row) << c.what;
+    EXPECT_EQ(all.state.cursor_col, one.state.cursor_col) << c.what;
+    EXPECT_EQ(m2.text().row(), m1.text().row()) << c.what;
+    EXPECT_EQ(m2.text().col(), m1.text().col()) << c.what;
+    EXPECT_EQ(m2.text().attribute(), m1.text().attribute()) << c.what;
+    EXPECT_EQ(all.state.escape_state.count, one.state.escape_state.count) << c.what;
+    EXPECT_EQ(all.state.escape_state.parameter_text, one.state.escape_state.parameter_text)
+        << c.what;
+    EXPECT_EQ(all.state.escape_state.field_count, one.state.escape_state.field_count) << c.what;
+    EXPECT_EQ(all.state.escape_state.first_number, one.state.escape_state.first_number) << c.what;
+    EXPECT_EQ(all.state.escape_state.second_number, one.state.escape_state.second_number) << c.what;
+    EXPECT_EQ(all.state.text_colour, one.state.text_colour) << c.what;
+    EXPECT_EQ(all.state.back_colour, one.state.back_colour) << c.what;
+    EXPECT_EQ(all.state.bold_on, one.state.bold_on) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace korvel

@@ -5,11 +5,22 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pc {
 
 class Machine;
+
+// A device on the I/O bus: the ports it claims reach it with their full address.
+class PortDevice {
+ public:
+  virtual uint8_t in(uint16_t port) = 0;
+  virtual void out(uint16_t port, uint8_t value) = 0;
+
+ protected:
+  ~PortDevice() = default;
+};
 
 // Real-mode address helpers.
 constexpr uint32_t linear(uint16_t seg, uint16_t off) {
@@ -26,10 +37,21 @@ class Bus {
 
   explicit Bus(Machine& m);
 
-  // --- I/O ports. Unclaimed ports read FFh and ignore writes.
+  // --- I/O ports. Unclaimed ports read FFh and ignore writes; the latest mapping of a port
+  // wins. A device must outlive its mapping (the machine destroys the bus last).
+  void map_ports(uint16_t first, uint16_t last, PortDevice& device);
   void map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out);
-  uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
+  void unmap_ports(uint16_t first, uint16_t last);
+  // Each access is a service point, except inside an interrupt handler (which runs within
+  // one already): the handler's port accesses cost a table look-up and the device's call.
+  uint8_t in(uint16_t port) {
+    if (!delivering_) service_point();
+    return port_map_[port]->in(port);
+  }
+  void out(uint16_t port, uint8_t value) {
+    port_map_[port]->out(port, value);
+    if (!delivering_) service_point();
+  }
 
   // --- Memory: 1 MiB; ranges claimed by devices (video windows) go to them.
   void map_memory(uint32_t first, uint32_t last, MemRead rd, MemWrite wr);
@@ -65,10 +87,24 @@ class Bus {
   uint8_t pic_mask(int chip) const { return imr_[chip]; }
 
  private:
-  struct PortRange {
-    uint16_t first, last;
-    PortIn in;
-    PortOut out;
+  // Ports served by a pair of functions.
+  struct FunctionPorts final : PortDevice {
+    PortIn in_fn;
+    PortOut out_fn;
+    uint8_t in(uint16_t port) override { return in_fn ? in_fn(port) : 0xFF; }
+    void out(uint16_t port, uint8_t value) override {
+      if (out_fn) out_fn(port, value);
+    }
+  };
+  struct Unclaimed final : PortDevice {
+    uint8_t in(uint16_t) override { return 0xFF; }
+    void out(uint16_t, uint8_t) override {}
+  };
+  struct PicPorts final : PortDevice {
+    Bus& bus;
+    explicit PicPorts(Bus& b) : bus(b) {}
+    uint8_t in(uint16_t port) override { return bus.pic_in(port); }
+    void out(uint16_t port, uint8_t value) override { bus.pic_out(port, value); }
   };
   struct MemRange {
     uint32_t first, last;
@@ -79,15 +115,18 @@ class Bus {
     uint16_t seg;
     uint32_t paragraphs;
   };
+  void service_point();
   uint8_t pic_in(uint16_t port);
   void pic_out(uint16_t port, uint8_t v);
   const MemRange* find_mem(uint32_t addr) const;
 
   Machine& m_;
   std::vector<uint8_t> ram_;
-  std::vector<PortRange> ports_;
-  // Port dispatch: for each of the 64 Ki ports, 1 + the index of its range, 0 when unclaimed.
-  std::vector<uint8_t> port_map_;
+  Unclaimed unclaimed_;
+  PicPorts pic_ports_{*this};
+  std::vector<std::unique_ptr<FunctionPorts>> function_ports_;
+  // Port dispatch: the device of each of the 64 Ki ports.
+  std::vector<PortDevice*> port_map_;
   std::vector<MemRange> mem_;
   std::vector<Block> blocks_;
   std::array<Handler, 256> vectors_{};

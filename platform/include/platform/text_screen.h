@@ -2,6 +2,7 @@
 // BIOS-style text output: write in a colour pair at the cursor, place and show the cursor,
 // clear, scroll a window of rows, read back a cell. Works in text mode (video memory at
 // B800) and on the graphics screens (characters drawn in cells of the text grid).
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -39,6 +40,9 @@ class TextScreen {
   void print(std::string_view s);
   // One cell at (row, col), 1-based, with an attribute; the cursor does not move.
   void put(int row, int col, uint8_t ch, uint8_t attr);
+  // `n` cells from (row, col) along the row, one attribute; those past column 80 are
+  // dropped and the cursor does not move.
+  void put_run(int row, int col, const uint8_t* chars, size_t n, uint8_t attr);
   uint8_t char_at(int row, int col) const;
   uint8_t attr_at(int row, int col) const;
 
@@ -51,7 +55,10 @@ class TextScreen {
   // Scrolls rows top..bottom up by `lines`, filling with the background colour.
   void scroll_up(int top, int bottom, int lines = 1);
 
-  uint8_t attribute() const;  // current colour pair as a text attribute
+  // The current colour pair as a text attribute.
+  uint8_t attribute() const {
+    return uint8_t((fg_ & 15) | ((bg_ & 7) << 4) | ((fg_ & 16) ? 0x80 : 0) | ((bg_ & 8) << 4));
+  }
 
  private:
   void cell(int row, int col, uint8_t ch, uint8_t attr);

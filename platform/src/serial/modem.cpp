@@ -96,7 +96,7 @@ void Modem::factory_settings() {
 // --- Output to the program.
 
 void Modem::emit(const std::string& text) {
-  out_.insert(out_.end(), text.begin(), text.end());
+  received_.append(text.begin(), text.end());
 }
 
 void Modem::result(Result r) {
@@ -127,13 +127,6 @@ void Modem::info(const std::string& text) {
   emit(verbose_ ? crlf + text + crlf : text + crlf);
 }
 
-size_t Modem::read(uint8_t* out, size_t max) {
-  size_t n = std::min(max, out_.size());
-  std::copy_n(out_.begin(), n, out);
-  out_.erase(out_.begin(), out_.begin() + long(n));
-  return n;
-}
-
 // --- Input from the program.
 
 void Modem::write(uint8_t b, double now) {
@@ -154,7 +147,7 @@ void Modem::write(uint8_t b, double now) {
 }
 
 void Modem::command_byte(uint8_t b, double now) {
-  if (echo_) out_.push_back(b);
+  if (echo_) received_.push(b);
   if (b == s_[3]) {
     std::string line = line_;
     bool overflow = line_overflow_;
@@ -554,13 +547,13 @@ void Modem::online_poll(double now) {
       double per_byte = 10.0 / connect_speed_;
       release_next_ = std::max(release_next_, now - per_byte * double(kLowMark));
       while (!remote_.empty() && release_next_ <= now) {
-        out_.push_back(remote_.front());
+        received_.push(remote_.front());
         remote_.pop_front();
         release_next_ += per_byte;
       }
       if (remote_.empty()) release_next_ = std::max(release_next_, now);
     } else {
-      out_.insert(out_.end(), remote_.begin(), remote_.end());
+      received_.append(remote_.begin(), remote_.end());
       remote_.clear();
     }
     if (plus_count_ == 3 && now - last_plus_ >= s_[12] / 50.0) {
@@ -572,7 +565,7 @@ void Modem::online_poll(double now) {
   }
   // The far end hung up: what it sent is passed on first, then NO CARRIER.
   bool gone = conn_.peer_closed() && conn_.available() == 0;
-  if (gone && (mode_ == Mode::kOnlineCommand || (remote_.empty() && out_.empty()))) {
+  if (gone && (mode_ == Mode::kOnlineCommand || (remote_.empty() && received_.empty()))) {
     hang_up();
     result(kNoCarrier);
   }
@@ -627,7 +620,7 @@ LineStatus Modem::status() const {
 bool Modem::live() const {
   if (mode_ == Mode::kDialing) return true;
   if (mode_ == Mode::kCommand) return listen_fd_ >= 0 && caller_.state() != Stream::State::kOpen;
-  return mode_ == Mode::kOnline && !conn_.peer_closed() && remote_.empty() && out_.empty();
+  return mode_ == Mode::kOnline && !conn_.peer_closed() && remote_.empty() && received_.empty();
 }
 
 double Modem::next_event(double now) const {
@@ -637,7 +630,7 @@ double Modem::next_event(double now) const {
   bool quiet_online = mode_ == Mode::kOnline && backlog() == 0 && plus_count_ == 0 &&
                       conn_.unsent() == 0 && wake_fd() >= 0;
   bool quiet_command = mode_ == Mode::kCommand && caller_.state() != Stream::State::kOpen &&
-                       plus_count_ == 0 && out_.empty();
+                       plus_count_ == 0 && received_.empty();
   return quiet_online || quiet_command ? 1e300 : now + 0.001;
 }
 

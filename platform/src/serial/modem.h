@@ -27,8 +27,6 @@ class Modem : public Line {
   ~Modem() override;
 
   void poll(double now) override;
-  size_t available() const override { return out_.size(); }
-  size_t read(uint8_t* out, size_t max) override;
   void write(uint8_t byte, double now) override;
   void set_control(bool dtr, bool rts, double now) override;
   void set_speed(uint32_t bps) override { dte_speed_ = bps ? bps : 1; }
@@ -96,9 +94,8 @@ class Modem : public Line {
   bool entry_telnet_ = false;
   uint32_t entry_speed_ = 0, dte_speed_ = 9600, connect_speed_ = 0;
   double dial_deadline_ = 0;
-  std::deque<uint8_t> out_;     // to the program, in order
   std::deque<uint8_t> remote_;  // received from the far end, released at the call's speed
-  size_t backlog() const { return out_.size() + remote_.size(); }
+  size_t backlog() const { return received_.size() + remote_.size(); }
   double release_next_ = 0;
   std::vector<uint8_t> scratch_, reply_;
 

@@ -19,7 +19,7 @@
 namespace pc::serial {
 namespace {
 
-constexpr size_t kReadChunk = 4096;
+constexpr size_t kReadChunk = 16384;
 
 void set_nonblocking(int fd) {
   int fl = fcntl(fd, F_GETFL, 0);

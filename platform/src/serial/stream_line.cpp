@@ -21,7 +21,7 @@ namespace pc::serial {
 namespace {
 
 // Bytes read ahead from the far end; below the low mark the line reads (and is watched) again.
-constexpr size_t kReadAhead = 4096;
+constexpr size_t kReadAhead = 16384;
 constexpr size_t kLowMark = kReadAhead / 2;
 // Output the far end has not taken yet beyond which CTS tells the program to wait.
 constexpr size_t kSendBacklog = 64 * 1024;
@@ -35,8 +35,17 @@ void StreamLine::poll(double now) {
   if (st == Stream::State::kConnecting || reading ||
       (st == Stream::State::kOpen && stream_.unsent() > 0)) {
     size_t before = available();
-    stream_.pump(kReadAhead);
+    fill(kReadAhead);
     if (reading) throttle_.found(available() > before);
+  }
+}
+
+void StreamLine::fill(size_t want) {
+  stream_.pump(want > available() ? want - available() : 0);
+  // What the stream read moves on to the UART's queue in one piece.
+  if (size_t n = stream_.available()) {
+    uint8_t* to = received_.reserve(n);
+    received_.commit(n, stream_.read(to, n));
   }
 }
 
@@ -176,14 +185,14 @@ class ExecLine : public StreamLine {
       if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = 0;
     }
     // Once the program has ended and its last output was taken, the line goes quiet.
-    if (pid_ == 0 && stream_.state() == Stream::State::kOpen && stream_.available() == 0) {
-      stream_.pump(kReadAhead);
-      if (stream_.available() == 0) stream_.close();
+    if (pid_ == 0 && stream_.state() == Stream::State::kOpen && available() == 0) {
+      fill(kReadAhead);
+      if (available() == 0) stream_.close();
     }
   }
-  bool present() const override { return pid_ > 0 || stream_.available() > 0; }
+  bool present() const override { return pid_ > 0 || available() > 0; }
   // The program is the far end: while it runs, waits pass in real time.
-  bool live() const override { return pid_ > 0 && stream_.available() == 0; }
+  bool live() const override { return pid_ > 0 && available() == 0; }
 
  private:
   pid_t pid_ = 0;

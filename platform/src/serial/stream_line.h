@@ -15,8 +15,6 @@ namespace pc::serial {
 class StreamLine : public Line {
  public:
   void poll(double now) override;
-  size_t available() const override { return stream_.available(); }
-  size_t read(uint8_t* out, size_t max) override { return stream_.read(out, max); }
   void write(uint8_t byte, double now) override;
   void set_control(bool dtr, bool rts, double now) override;
   LineStatus status() const override;
@@ -30,7 +28,9 @@ class StreamLine : public Line {
   // True while the far end is there (the carrier of a stream line).
   virtual bool present() const { return stream_.state() == Stream::State::kOpen; }
   // The far end closed and everything it sent has been taken.
-  bool drained() const { return stream_.peer_closed() && stream_.available() == 0; }
+  bool drained() const { return stream_.peer_closed() && available() == 0; }
+  // Reads from the far end while fewer than `want` bytes wait for the UART.
+  void fill(size_t want);
 
   Stream stream_;
   PollThrottle throttle_;

@@ -14,9 +14,6 @@ constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x
 constexpr uint8_t kIerRx = 0x01, kIerThre = 0x02, kIerLine = 0x04, kIerModem = 0x08;
 constexpr uint8_t kLcrDlab = 0x80;
 constexpr uint32_t kClock = 115200;  // the UART's input clock divided by 16
-// With pacing off, bytes handed to the program in one catch-up before the program's own
-// loop gets its turn again.
-constexpr int kMaxBurst = 4096;
 
 }  // namespace
 
@@ -24,6 +21,7 @@ Uart::Uart(Machine& m, std::unique_ptr<Line> line, bool pacing, std::function<vo
     : m_(m), line_(std::move(line)), pacing_(pacing), irq_changed_(std::move(irq_changed)) {
   line_->set_speed(speed());
   line_->set_control(false, false, now());
+  refresh_flow();
   update_modem_status();
   msr_ &= 0xF0;  // no changes to report at power-on
 }
@@ -68,6 +66,7 @@ void Uart::update_control() {
   out_dtr_ = dtr;
   out_rts_ = rts;
   line_->set_control(dtr, rts, now());
+  refresh_flow();
 }
 
 void Uart::update_modem_status() {
@@ -95,12 +94,13 @@ void Uart::shift_out(uint8_t b, double start) {
   shift_end_ = start + byte_time();
   if (mcr_ & kMcrLoop)
     loop_.push_back(LoopByte{b, shift_end_});
-  else
+  else {
     line_->write(b, start);
+    refresh_flow();
+  }
 }
 
-void Uart::step_transmitter(double t) {
-  if (!thr_full_ || t < shift_end_) return;
+void Uart::transmitter_done() {
   thr_full_ = false;
   shift_out(thr_, shift_end_);
   thre_pending_ = true;
@@ -109,13 +109,7 @@ void Uart::step_transmitter(double t) {
 
 bool Uart::receive_gate_open() const {
   // A far end with hardware flow control holds its data while RTS is low.
-  return (mcr_ & kMcrLoop) || !line_->honours_rts() || (mcr_ & kMcrRts);
-}
-
-void Uart::store_received(uint8_t b) {
-  if (lsr_ & kLsrDr) lsr_ |= kLsrOe;  // the previous byte was never read: it is lost
-  rbr_ = b;
-  lsr_ |= kLsrDr;
+  return (mcr_ & kMcrLoop) || !honours_rts_ || (mcr_ & kMcrRts);
 }
 
 uint8_t Uart::take_received() {
@@ -138,7 +132,7 @@ double Uart::run_start(double t) const {
   return rx_held_ ? t + character_time() : t;
 }
 
-bool Uart::receive_one(double t) {
+bool Uart::receive_first(double t) {
   // Checked before every byte: a handler that lowers RTS stops the far end at once.
   bool loop = mcr_ & kMcrLoop;
   bool gate = receive_gate_open();
@@ -162,7 +156,7 @@ bool Uart::receive_one(double t) {
     b = loop_.front().value;
     loop_.pop_front();
   } else {
-    line_->read(&b, 1);
+    b = line_->received().take();
   }
   store_received(b);
   next_due_ += byte_time();
@@ -178,7 +172,9 @@ void Uart::receive_due(double t) {
     // a byte it left unread raises it afresh (a new edge), as taking and receiving would.
     delivering_ = true;
     irq_dropped_ = false;
+    start_drain(t);
     m_.bus().deliver_interrupts();
+    end_drain();
     delivering_ = false;
     if (irq_dropped_ && irq_out_ && (lsr_ & kLsrDr)) {
       irq_out_ = false;
@@ -186,6 +182,21 @@ void Uart::receive_due(double t) {
     }
     update_irq();
   }
+}
+
+void Uart::start_drain(double t) {
+  // With pacing off, a byte just received, the receiver fed from the line and open to it,
+  // no divisor latch, no byte in THR and no error to report, the handler's line status and
+  // receive reads can hand over the bytes waiting (up to the burst's limit) without looking
+  // at anything else, until it writes a register.
+  end_drain();
+  if (pacing_ || (mcr_ & kMcrLoop) || !receive_gate_open() || (lcr_ & kLcrDlab) || thr_full_ ||
+      (lsr_ & kLsrErrors) || burst_ >= kMaxBurst)
+    return;
+  ReceiveQueue& q = line_->received();
+  drain_start_ = drain_next_ = q.front();
+  drain_end_ = drain_start_ + std::min(q.size(), size_t(kMaxBurst - burst_));
+  drain_tx_bits_ = uint8_t(kLsrThre | (t >= shift_end_ ? kLsrTemt : 0));
 }
 
 double Uart::next_event(double t) const {
@@ -201,6 +212,7 @@ double Uart::next_event(double t) const {
 
 void Uart::catch_up(double t) {
   line_->poll(t);
+  refresh_flow();
   step_transmitter(t);
   update_modem_status();
   update_irq();
@@ -238,7 +250,54 @@ void Uart::wait_for_transmitter() {
   step_transmitter(now());
 }
 
-uint8_t Uart::read(int reg) {
+uint8_t Uart::in(uint16_t reg) {
+  // The interrupt handler's loop with pacing off, reading the line status and the received
+  // byte in turn while the transmitter is idle and no error waits: kept short, as it runs
+  // twice for every byte of a backlog. Everything else takes the full register model.
+  if (drain_next_) {
+    // Nothing that decides the next byte's arrival has changed since the handler started
+    // (a register write ends this; reads of the other registers change none of it): the
+    // next byte is there once this one is taken.
+    if ((reg & 7) == 5) {
+      if (!(lsr_ & kLsrDr)) {
+        if (drain_next_ == drain_end_) return read_slow(reg);
+        rbr_ = *drain_next_++;
+        lsr_ |= kLsrDr;
+      }
+      polled_empty_ = polled_busy_ = false;
+      return uint8_t((lsr_ & ~(kLsrThre | kLsrTemt)) | drain_tx_bits_);
+    }
+    if ((reg & 7) == 0) {
+      polled_empty_ = polled_busy_ = false;
+      lsr_ &= uint8_t(~kLsrDr);
+      irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
+      return rbr_;
+    }
+  }
+  return read_slow(reg);
+}
+
+[[gnu::noinline]] uint8_t Uart::read_slow(uint16_t reg) {
+  if ((reg & 7) == 5) end_drain();  // the full line status read takes bytes from the queue
+  if (delivering_ && !pacing_ && !(lcr_ & kLcrDlab) && !thr_full_ && !(lsr_ & kLsrErrors)) {
+    if ((reg & 7) == 5) {
+      double t = m_.slice_time();
+      if (!(lsr_ & kLsrDr)) receive_one(t);
+      polled_busy_ = false;
+      polled_empty_ = !(lsr_ & kLsrDr);
+      return uint8_t((lsr_ & ~kLsrTemt) | kLsrThre | (t >= shift_end_ ? kLsrTemt : 0));
+    }
+    if ((reg & 7) == 0) {
+      polled_empty_ = polled_busy_ = false;
+      lsr_ &= uint8_t(~kLsrDr);
+      irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
+      return rbr_;
+    }
+  }
+  return read_register(reg);
+}
+
+[[gnu::noinline]] uint8_t Uart::read_register(uint16_t reg) {
   bool was_empty = polled_empty_, was_busy = polled_busy_;
   polled_empty_ = polled_busy_ = false;
   switch (reg & 7) {
@@ -296,7 +355,8 @@ uint8_t Uart::read(int reg) {
   }
 }
 
-void Uart::write(int reg, uint8_t v) {
+void Uart::out(uint16_t reg, uint8_t v) {
+  end_drain();
   polled_empty_ = polled_busy_ = false;
   switch (reg & 7) {
     case 0: {
