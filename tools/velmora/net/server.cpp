@@ -1,6 +1,12 @@
 #include "server.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <array>
+#include <cerrno>
+#include <deque>
+#include <mutex>
 
 #include "session.h"
 
@@ -27,42 +33,254 @@ std::string peer_text(const asio::ip::tcp::socket& s) {
 
 }  // namespace
 
+// The socket of one connection, on one I/O thread. It reads and hands what
+// arrives to the service's thread, one read at a time (the next read starts
+// once the service has taken the last, so a flood of input waits in the
+// member's own socket). It writes what the service's thread queued: all of it
+// in one gathered write, and again when that is out.
+class Server::Link : public std::enable_shared_from_this<Link> {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Link(Server& server, asio::ip::tcp::socket socket, std::uint64_t id)
+      : server_(server), socket_(std::move(socket)), id_(id) {}
+
+  // On the I/O thread.
+  void start() {
+    std::error_code ec;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+    socket_.non_blocking(true, ec);
+    read();
+  }
+
+  // The next read, once the service's thread has taken the last one.
+  void read() {
+    if (closed_) return;
+    socket_.async_read_some(
+        asio::buffer(buf_), [self = shared_from_this()](std::error_code ec, std::size_t n) {
+          if (self->closed_) return;
+          Server& server = self->server_;
+          if (ec) {
+            std::string why = ec == asio::error::eof
+                                  ? (self->shut_ ? "line closed" : "the member hung up")
+                                  : "read failed: " + ec.message();
+            asio::post(server.io_, [&server, id = self->id_, why = std::move(why)]() mutable {
+              server.line_ended(id, std::move(why));
+            });
+            return;
+          }
+          asio::post(server.io_, [self, bytes = std::string(self->buf_.data(), n)]() mutable {
+            self->server_.input(self->id_, std::move(bytes));
+            asio::post(self->socket_.get_executor(), [self] { self->read(); });
+          });
+        });
+  }
+
+  // From the service's thread: more to send. False (and nothing sent) when
+  // the member's line has fallen too far behind; `waiting` tells how far.
+  bool queue(std::vector<Chunk>& chunks, std::size_t bytes, Clock::time_point now,
+             std::size_t& waiting) {
+    const auto& config = server_.config_;
+    bool start = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (waiting_ == 0) since_ = now;  // the stall is timed from here
+      waiting_ += bytes;
+      waiting = waiting_;
+      if (waiting_ > config.queue_limit &&
+          (now - since_ >= config.stall_time || waiting_ > 16 * config.queue_limit))
+        return false;
+      for (auto& c : chunks) outbox_.push_back(std::move(c));
+      start = !writer_busy_;
+      writer_busy_ = true;
+    }
+    if (start) post_write();
+    return true;
+  }
+
+  // From the service's thread: forget what waits, send `last` and end.
+  void replace_and_end(Chunk last) {
+    {
+      std::lock_guard lock(mutex_);
+      outbox_.clear();
+      discard_ = true;
+      waiting_ = last->size();
+      outbox_.push_back(std::move(last));
+      end_ = true;
+      if (writer_busy_) return;
+      writer_busy_ = true;
+    }
+    post_write();
+  }
+
+  // From the service's thread: once everything is out, our side of the line
+  // ends (the member may still hang up first).
+  void end_after_output() {
+    {
+      std::lock_guard lock(mutex_);
+      end_ = true;
+      if (writer_busy_) return;
+      writer_busy_ = true;
+    }
+    post_write();
+  }
+
+  // From the service's thread: closes at once.
+  void close() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+      self->closed_ = true;
+      std::error_code ec;
+      self->socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+      self->socket_.close(ec);
+    });
+  }
+
+ private:
+  static constexpr int kMaxPieces = 256;  // per gathered write (the system allows 1024)
+  static constexpr int kRounds = 8;       // writes in a row before others on the thread
+
+  void post_write() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->write(); });
+  }
+
+  // On the I/O thread, while writer_busy_: writes until the socket takes no
+  // more (then waits for it) or nothing is left.
+  void write() {
+    if (closed_) return;
+    for (int round = 0; round < kRounds; ++round) {
+      bool end = false;
+      {
+        std::lock_guard lock(mutex_);
+        if (discard_) {
+          writing_.clear();
+          offset_ = 0;
+          discard_ = false;
+        }
+        for (auto& c : outbox_) writing_.push_back(std::move(c));
+        outbox_.clear();
+        if (writing_.empty()) {
+          writer_busy_ = false;
+          end = end_;
+        }
+      }
+      if (writing_.empty()) {
+        if (end && !shut_) {
+          // Everything is out: end our side and wait for the member to hang
+          // up, so that no unread input resets the line.
+          shut_ = true;
+          std::error_code ec;
+          socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+        }
+        return;
+      }
+      std::array<iovec, kMaxPieces> pieces;
+      std::size_t count = 0;
+      for (auto it = writing_.begin(); it != writing_.end() && count < pieces.size(); ++it) {
+        const std::string& c = **it;
+        const std::size_t skip = count == 0 ? offset_ : 0;
+        pieces[count++] = iovec{const_cast<char*>(c.data()) + skip, c.size() - skip};
+      }
+      msghdr message{};
+      message.msg_iov = pieces.data();
+      message.msg_iovlen = count;
+      const ssize_t sent = ::sendmsg(socket_.native_handle(), &message, MSG_NOSIGNAL);
+      if (sent < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return wait_writable();
+        return failed(std::error_code(errno, std::system_category()));
+      }
+      {
+        std::lock_guard lock(mutex_);
+        waiting_ -= std::min(waiting_, static_cast<std::size_t>(sent));
+        since_ = Clock::now();
+      }
+      std::size_t left = static_cast<std::size_t>(sent);
+      while (left > 0) {
+        const std::size_t rest = writing_.front()->size() - offset_;
+        if (left < rest) {
+          offset_ += left;
+          break;
+        }
+        left -= rest;
+        offset_ = 0;
+        writing_.pop_front();
+      }
+    }
+    post_write();  // the others on this thread get their turn first
+  }
+
+  void wait_writable() {
+    socket_.async_wait(asio::ip::tcp::socket::wait_write,
+                       [self = shared_from_this()](std::error_code ec) {
+                         if (self->closed_) return;
+                         if (ec) return self->failed(ec);
+                         self->write();
+                       });
+  }
+
+  void failed(std::error_code ec) {
+    closed_ = true;  // nothing more is read or written; the service closes the line
+    asio::post(server_.io_, [&server = server_, id = id_, why = "write failed: " + ec.message()] {
+      server.line_ended(id, why);
+    });
+  }
+
+  Server& server_;
+  asio::ip::tcp::socket socket_;
+  std::uint64_t id_;
+  // The I/O thread's own.
+  std::array<char, 16384> buf_{};
+  std::deque<Chunk> writing_;
+  std::size_t offset_ = 0;  // of writing_.front() already sent
+  bool shut_ = false;
+  bool closed_ = false;
+  // Shared with the service's thread.
+  std::mutex mutex_;
+  std::vector<Chunk> outbox_;
+  std::size_t waiting_ = 0;    // bytes queued that the socket has not taken yet
+  Clock::time_point since_{};  // the socket last took bytes, or the queue last filled
+  bool writer_busy_ = false;   // write() is posted or running
+  bool discard_ = false;       // what is being written goes unsent
+  bool end_ = false;           // our side ends once everything is out
+};
+
+// One member's connection on the service's thread: the session, its timers
+// and its closing; the socket is the Link's.
 class Server::Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(Server& server, asio::ip::tcp::socket socket, std::uint64_t id, std::string address)
+  Connection(Server& server, std::shared_ptr<Link> link, std::uint64_t id, std::string address)
       : server_(server),
-        socket_(std::move(socket)),
+        link_(std::move(link)),
         session_(SessionEnv{server.world_, server.gallery_, server.log_, server.members_,
                             &server.shelf_, server.config_.uploads_dir},
                  id),
-        linger_(socket_.get_executor()),
-        sign_in_timer_(socket_.get_executor()),
+        linger_(server.io_),
+        sign_in_timer_(server.io_),
         id_(id),
         address_(std::move(address)) {}
 
   void start() {
-    std::error_code ec;
-    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
-    session_.on_output([this] { schedule_flush(); });
+    session_.on_output([this] { server_.output_waiting(shared_from_this()); });
     session_.start();
     sign_in_timer_.expires_after(server_.config_.sign_in_time);
     sign_in_timer_.async_wait([self = shared_from_this()](std::error_code e) {
       if (e || self->closed_ || self->session_.signed_in()) return;
       self->server_.log_.log(self->id_, "did not sign in in time");
       self->session_.close_with("No member name and password came in time. Please call again.");
-      self->schedule_flush();
     });
-    read();
+  }
+
+  void input(std::string_view bytes) {
+    // After the last output nothing more is taken; reading goes on only to
+    // see the member hang up.
+    if (!closed_ && !closing_) session_.receive(bytes);
   }
 
   void tick(std::uint64_t now_ms) {
     if (!closed_ && !closing_) session_.tick(now_ms);
   }
 
-  void say_goodbye(std::string_view message) {
-    session_.close_with(message);
-    schedule_flush();
-  }
+  void say_goodbye(std::string_view message) { session_.close_with(message); }
 
   // Closes at once; `why` goes on the log.
   void close_now(const std::string& why) {
@@ -71,63 +289,26 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
     server_.log_.log(id_, "closed: " + why);
     session_.disconnected(true);
     counted_signed_in();
-    std::error_code ec;
     linger_.cancel();
     sign_in_timer_.cancel();
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-    socket_.close(ec);
+    link_->close();
     server_.remove(id_);
-  }
-
- private:
-  void read() {
-    socket_.async_read_some(
-        asio::buffer(buf_),
-        [self = shared_from_this()](std::error_code ec, std::size_t n) { self->on_read(ec, n); });
-  }
-
-  void on_read(std::error_code ec, std::size_t n) {
-    if (closed_) return;
-    if (ec) {
-      if (ec == asio::error::eof) {
-        close_now(shut_ ? "line closed" : "the member hung up");
-      } else {
-        close_now("read failed: " + ec.message());
-      }
-      return;
-    }
-    // After the last output nothing more is taken; reading goes on only to
-    // see the member hang up.
-    if (!closing_) session_.receive(std::string_view(buf_.data(), n));
-    read();
-  }
-
-  void schedule_flush() {
-    if (flush_posted_ || closed_) return;
-    flush_posted_ = true;
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
-      self->flush_posted_ = false;
-      self->flush();
-    });
   }
 
   // Everything the session produced since the last flush goes out as one
   // burst (so a talk line's turn signal is the last byte of it).
-  void flush() {
-    if (closed_) return;
-    if (!closing_) {
-      std::string burst = session_.take_output();
-      if (pending_.size() + writing_.size() + burst.size() > server_.config_.queue_limit) {
-        drop();
-        return;
-      }
-      pending_ += burst;
-      if (session_.signed_in()) counted_signed_in();
-      if (session_.hangup()) begin_closing();
-    }
-    write();
+  void flush(std::chrono::steady_clock::time_point now) {
+    if (closed_ || closing_) return;
+    std::vector<Chunk> burst = session_.take_chunks();
+    std::size_t bytes = 0;
+    for (const auto& c : burst) bytes += c->size();
+    std::size_t waiting = 0;
+    if (bytes > 0 && !link_->queue(burst, bytes, now, waiting)) return drop(waiting);
+    if (session_.signed_in()) counted_signed_in();
+    if (session_.hangup()) begin_closing();
   }
 
+ private:
   // Once signed in (or gone), the caller no longer counts against the
   // address's limit of callers waiting to sign in.
   void counted_signed_in() {
@@ -137,69 +318,34 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
     server_.signed_in(address_);
   }
 
-  void drop() {
-    server_.log_.log(id_, "dropped: could not keep up (" +
-                              std::to_string(pending_.size() + writing_.size()) +
-                              " bytes waiting)");
+  void drop(std::size_t waiting) {
+    server_.log_.log(id_,
+                     "dropped: could not keep up (" + std::to_string(waiting) + " bytes waiting)");
     session_.disconnected(true);
-    pending_ =
-        "\r\n*** Velmora: your line cannot keep up with the talk and is being cut off ***\r\n";
+    link_->replace_and_end(make_chunk(
+        "\r\n*** Velmora: your line cannot keep up with the talk and is being cut off ***\r\n"));
     begin_closing();
-    write();
   }
 
   void begin_closing() {
     if (closing_) return;
     closing_ = true;
+    link_->end_after_output();
     linger_.expires_after(kLinger);
     linger_.async_wait([self = shared_from_this()](std::error_code ec) {
       if (!ec) self->close_now("last output not taken in time");
     });
   }
 
-  void write() {
-    if (writing_in_flight_) return;
-    if (pending_.empty()) {
-      if (closing_ && !shut_) {
-        // Everything is out: end our side and wait (up to the linger time)
-        // for the member to hang up, so no unread input resets the line.
-        shut_ = true;
-        std::error_code ec;
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
-      }
-      return;
-    }
-    writing_.swap(pending_);
-    pending_.clear();
-    writing_in_flight_ = true;
-    asio::async_write(socket_, asio::buffer(writing_),
-                      [self = shared_from_this()](std::error_code ec, std::size_t) {
-                        self->writing_in_flight_ = false;
-                        self->writing_.clear();
-                        if (self->closed_) return;
-                        if (ec) {
-                          self->close_now("write failed: " + ec.message());
-                          return;
-                        }
-                        self->write();
-                      });
-  }
-
   Server& server_;
-  asio::ip::tcp::socket socket_;
+  std::shared_ptr<Link> link_;
   Session session_;
   asio::steady_timer linger_;
   asio::steady_timer sign_in_timer_;
   std::uint64_t id_;
   std::string address_;
   bool waiting_to_sign_in_ = true;
-  std::array<char, 4096> buf_{};
-  std::string pending_;
-  std::string writing_;
-  bool writing_in_flight_ = false;
-  bool flush_posted_ = false;
   bool closing_ = false;
-  bool shut_ = false;
   bool closed_ = false;
 };
 
@@ -221,7 +367,20 @@ Server::Server(asio::io_context& io, ServerConfig config, World& world, const Ga
   if (!config_.uploads_dir.empty()) shelf_.uploads = config_.uploads_dir;
 }
 
-Server::~Server() = default;
+Server::~Server() {
+  for (auto& w : io_work_) w.reset();
+  for (auto& c : io_contexts_) c->stop();
+  for (auto& t : io_threads_) t.join();
+  // The sockets go before the contexts they belong to.
+  with_output_.clear();
+  connections_.clear();
+}
+
+asio::io_context& Server::next_io() {
+  if (io_contexts_.empty()) return io_;
+  next_io_ = (next_io_ + 1) % io_contexts_.size();
+  return *io_contexts_[next_io_];
+}
 
 void Server::start() {
   asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.listen), config_.port);
@@ -231,12 +390,17 @@ void Server::start() {
   acceptor_.listen(asio::socket_base::max_listen_connections);
   port_ = acceptor_.local_endpoint().port();
   log_.log(0, "listening on " + config_.listen + ":" + std::to_string(port_));
+  for (std::size_t i = 0; i < config_.io_threads; ++i) {
+    io_contexts_.push_back(std::make_unique<asio::io_context>(1));
+    io_work_.push_back(asio::make_work_guard(*io_contexts_.back()));
+    io_threads_.emplace_back([&io = *io_contexts_.back()] { io.run(); });
+  }
   accept();
   tick();
 }
 
 void Server::accept() {
-  acceptor_.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
+  acceptor_.async_accept(next_io(), [this](std::error_code ec, asio::ip::tcp::socket socket) {
     if (stopping_) return;
     if (ec) {
       log_.log(0, "accept failed: " + ec.message());
@@ -259,13 +423,44 @@ void Server::accept() {
       std::uint64_t id = next_id_++;
       log_.log(id, "connected from " + peer_text(socket));
       ++unsigned_[address];
-      auto c = std::make_shared<Connection>(*this, std::move(socket), id, address);
+      auto io = socket.get_executor();
+      auto link = std::make_shared<Link>(*this, std::move(socket), id);
+      asio::post(io, [link] { link->start(); });
+      auto c = std::make_shared<Connection>(*this, link, id, address);
       connections_[id] = c;
       c->start();
       if (config_.on_connections) config_.on_connections(connections_.size());
     }
     accept();
   });
+}
+
+void Server::input(std::uint64_t id, std::string bytes) {
+  auto it = connections_.find(id);
+  if (it != connections_.end()) it->second->input(bytes);
+}
+
+void Server::line_ended(std::uint64_t id, std::string why) {
+  auto it = connections_.find(id);
+  if (it != connections_.end()) it->second->close_now(why);
+}
+
+// Output is taken from the sessions after the work at hand (and whatever else
+// has come in meanwhile) is done, so a busy service writes bigger bursts
+// rather than falling behind with many small ones.
+void Server::output_waiting(std::shared_ptr<Connection> c) {
+  with_output_.push_back(std::move(c));
+  if (flush_posted_) return;
+  flush_posted_ = true;
+  asio::post(io_, [this] { flush(); });
+}
+
+void Server::flush() {
+  flush_posted_ = false;
+  std::vector<std::shared_ptr<Connection>> all;
+  all.swap(with_output_);
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& c : all) c->flush(now);
 }
 
 void Server::signed_in(const std::string& address) {

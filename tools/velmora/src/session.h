@@ -17,6 +17,7 @@
 #include "logger.h"
 #include "member.h"
 #include "member_store.h"
+#include "output.h"
 #include "screens.h"
 #include "sign_in.h"
 #include "upload_receiver.h"
@@ -71,6 +72,8 @@ class Session : public Member {
   // (from its start request to its done request), unless switched off in Personal.
   // Without a download the terminal would show the signal as a character.
   std::string take_output();
+  // The same burst as pieces, some of them shared with other members.
+  std::vector<Chunk> take_chunks();
   bool has_output() const { return !out_.empty(); }
   // Called when output becomes waiting after there was none.
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
@@ -94,7 +97,7 @@ class Session : public Member {
   const std::string& name() const override { return name_; }
   void hear(const TalkEvent& event) override;
   void notice(std::string_view text) override;
-  void hear_clip(std::string_view clip) override;
+  void hear_clip(const Clip& clip) override;
 
  private:
   void handle(const InputEvent& e);
@@ -124,8 +127,12 @@ class Session : public Member {
   bool send_picture(std::string_view name, int text_row);
 
   void emit(std::string_view bytes);
-  void leave_graphics();                   // before a text screen, when a picture is shown
-  void interject(std::string_view lines);  // text arriving while the member types
+  void emit(Chunk shared);  // bytes that other members are sent too
+  void end_burst();         // the turn signal, where one is due
+  void leave_graphics();    // before a text screen, when a picture is shown
+  // Text arriving while the member types; `lines` ends in the colour of typing.
+  void interject(const Chunk& lines);
+  void interject(std::string_view lines);
   void begin_line(std::size_t max_length, std::string_view prompt);
   static std::string letter_lines(const std::vector<Letter>& letters, std::string_view lead,
                                   int rows, std::size_t& left_out);
@@ -137,7 +144,7 @@ class Session : public Member {
   Area back_ = Area::conferences;  // where any_key returns to
   bool back_to_gallery_ = false;   // ... or to the gallery list
   std::string name_;
-  std::string out_;
+  OutputQueue out_;
   std::function<void()> wakeup_;
   InputDecoder decoder_;
   std::vector<InputEvent> events_;
