@@ -90,7 +90,11 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       if (waiting_ > config.queue_limit &&
           (now - since_ >= config.stall_time || waiting_ > 16 * config.queue_limit))
         return false;
-      for (auto& c : chunks) outbox_.push_back(std::move(c));
+      if (outbox_.empty()) {
+        outbox_.swap(chunks);
+      } else {
+        for (auto& c : chunks) outbox_.push_back(std::move(c));
+      }
       start = !writer_busy_;
       writer_busy_ = true;
     }
@@ -153,17 +157,28 @@ class Server::Link : public std::enable_shared_from_this<Link> {
         std::lock_guard lock(mutex_);
         if (discard_) {
           writing_.clear();
+          head_ = 0;
           offset_ = 0;
           discard_ = false;
         }
-        for (auto& c : outbox_) writing_.push_back(std::move(c));
-        outbox_.clear();
-        if (writing_.empty()) {
+        if (head_ == writing_.size()) {
+          writing_.clear();
+          head_ = 0;
+          writing_.swap(outbox_);
+        } else {
+          if (head_ > 1024) {  // what went out is forgotten now and then
+            writing_.erase(writing_.begin(), writing_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+          }
+          for (auto& c : outbox_) writing_.push_back(std::move(c));
+          outbox_.clear();
+        }
+        if (head_ == writing_.size()) {
           writer_busy_ = false;
           end = end_;
         }
       }
-      if (writing_.empty()) {
+      if (head_ == writing_.size()) {
         if (end && !shut_) {
           // Everything is out: end our side and wait for the member to hang
           // up, so that no unread input resets the line.
@@ -175,7 +190,8 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       }
       std::array<iovec, kMaxPieces> pieces;
       std::size_t count = 0;
-      for (auto it = writing_.begin(); it != writing_.end() && count < pieces.size(); ++it) {
+      for (auto it = writing_.begin() + static_cast<std::ptrdiff_t>(head_);
+           it != writing_.end() && count < pieces.size(); ++it) {
         const std::string& c = **it;
         const std::size_t skip = count == 0 ? offset_ : 0;
         pieces[count++] = iovec{const_cast<char*>(c.data()) + skip, c.size() - skip};
@@ -196,14 +212,14 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       }
       std::size_t left = static_cast<std::size_t>(sent);
       while (left > 0) {
-        const std::size_t rest = writing_.front()->size() - offset_;
+        const std::size_t rest = writing_[head_]->size() - offset_;
         if (left < rest) {
           offset_ += left;
           break;
         }
         left -= rest;
         offset_ = 0;
-        writing_.pop_front();
+        writing_[head_++].reset();
       }
     }
     post_write();  // the others on this thread get their turn first
@@ -230,8 +246,9 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   std::uint64_t id_;
   // The I/O thread's own.
   std::array<char, 16384> buf_{};
-  std::deque<Chunk> writing_;
-  std::size_t offset_ = 0;  // of writing_.front() already sent
+  std::vector<Chunk> writing_;  // from head_ on: not sent yet
+  std::size_t head_ = 0;
+  std::size_t offset_ = 0;  // of writing_[head_] already sent
   bool shut_ = false;
   bool closed_ = false;
   // Shared with the service's thread.
@@ -299,11 +316,10 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
   // burst (so a talk line's turn signal is the last byte of it).
   void flush(std::chrono::steady_clock::time_point now) {
     if (closed_ || closing_) return;
-    std::vector<Chunk> burst = session_.take_chunks();
-    std::size_t bytes = 0;
-    for (const auto& c : burst) bytes += c->size();
+    burst_.clear();
+    const std::size_t bytes = session_.take_chunks(burst_);
     std::size_t waiting = 0;
-    if (bytes > 0 && !link_->queue(burst, bytes, now, waiting)) return drop(waiting);
+    if (bytes > 0 && !link_->queue(burst_, bytes, now, waiting)) return drop(waiting);
     if (session_.signed_in()) counted_signed_in();
     if (session_.hangup()) begin_closing();
   }
@@ -344,6 +360,7 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
   asio::steady_timer sign_in_timer_;
   std::uint64_t id_;
   std::string address_;
+  std::vector<Chunk> burst_;  // kept for its room
   bool waiting_to_sign_in_ = true;
   bool closing_ = false;
   bool closed_ = false;

@@ -39,19 +39,28 @@ class OutputQueue {
     return chunks_.empty() ? '\0' : chunks_.back()->back();
   }
 
-  // Everything waiting, in order, leaving the queue empty.
-  std::vector<Chunk> take() {
+  // Everything waiting, in order, appended to `into`, leaving the queue
+  // empty; returns the number of bytes. An empty `into` trades places with
+  // the queue's own list, so that neither needs to grow again.
+  std::size_t take(std::vector<Chunk>& into) {
     seal();
+    const std::size_t n = bytes_;
     bytes_ = 0;
-    std::vector<Chunk> out;
-    out.swap(chunks_);
-    return out;
+    if (into.empty()) {
+      into.swap(chunks_);
+    } else {
+      for (auto& c : chunks_) into.push_back(std::move(c));
+    }
+    chunks_.clear();
+    return n;
   }
   // The same as one string.
   std::string take_text() {
     std::string text;
     text.reserve(bytes_);
-    for (const auto& c : take()) text += *c;
+    std::vector<Chunk> all;
+    take(all);
+    for (const auto& c : all) text += *c;
     return text;
   }
 

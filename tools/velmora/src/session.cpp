@@ -113,9 +113,9 @@ std::string Session::take_output() {
   return out_.take_text();
 }
 
-std::vector<Chunk> Session::take_chunks() {
+std::size_t Session::take_chunks(std::vector<Chunk>& into) {
   end_burst();
-  return out_.take();
+  return out_.take(into);
 }
 
 void Session::start() {
@@ -705,6 +705,11 @@ void Session::guess(std::string_view line) {
 }
 
 void Session::interject(const Chunk& lines) {
+  if (editor_.partial().empty()) {
+    // Not typing, the common case.
+    if (line_state()) editor_.set_start_column(0);
+    return emit(lines);
+  }
   // Text for a member in the middle of typing a line goes above the line,
   // which is then written again, so the two do not run together.
   const std::string typed = editor_.shown();
@@ -725,6 +730,7 @@ void Session::interject(const Chunk& lines) {
 void Session::hear(const TalkEvent& e) {
   if (state_ != State::talk_line) return;
   auto& shown = e.shown;
+  if (shown[0] && !shown[1]) return interject(shown[0]);  // built already, no pictures
   if (e.kind != TalkEvent::Kind::said) {
     if (!shown[0]) {
       const char* what = e.kind == TalkEvent::Kind::joined ? " has joined the talk line ***\r\n"

@@ -72,8 +72,9 @@ class Session : public Member {
   // (from its start request to its done request), unless switched off in Personal.
   // Without a download the terminal would show the signal as a character.
   std::string take_output();
-  // The same burst as pieces, some of them shared with other members.
-  std::vector<Chunk> take_chunks();
+  // The same burst as pieces (some of them shared with other members),
+  // appended to `into`; returns its length in bytes.
+  std::size_t take_chunks(std::vector<Chunk>& into);
   bool has_output() const { return !out_.empty(); }
   // Called when output becomes waiting after there was none.
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
