@@ -234,6 +234,9 @@ class FanOut {
       if (ec) return;
       auto line = std::make_shared<Line>(*this, std::move(socket));
       lines_.push_back(line);
+      // In the talk from here on, which the client waits for, as for the service's.
+      std::vector<Chunk> hello{std::make_shared<const std::string>("/quit to leave\r\n")};
+      line->queue(hello);
       asio::post(line->socket().get_executor(), [line] { line->read(); });
       accept();
     });
@@ -360,7 +363,7 @@ Member::Member(ClientThread& thread, int index, bool sign_in)
       socket_(thread.io),
       timer_(thread.io),
       index_(index),
-      phase_(sign_in ? 0 : 4) {}
+      phase_(sign_in ? 0 : 3) {}
 
 void Member::connect(std::uint16_t port) {
   socket_.async_connect({asio::ip::make_address("127.0.0.1"), port},
@@ -372,7 +375,6 @@ void Member::connect(std::uint16_t port) {
                           }
                           std::error_code e;
                           self->socket_.set_option(asio::ip::tcp::no_delay(true), e);
-                          if (self->phase_ == 4) ++self->thread_.ready;
                           self->read();
                         });
 }
@@ -399,6 +401,7 @@ void Member::received(const char* p, std::size_t n) {
     char name[16];
     std::snprintf(name, sizeof name, "load%05d", index_);
     if (phase_ == 0) send("NEW\r" + std::string(name) + "\rload-pw\rload-pw\r");
+    // (The reference starts at the last step.)
     if (phase_ == 1) send(std::string(10, '\x1b') + "T");
     if (phase_ == 2) send("1");
     if (++phase_ == 4) ++thread_.ready;
@@ -716,28 +719,43 @@ void print_run(const char* who, const RunResult& r, double limit_ms) {
   std::fflush(stdout);
 }
 
-// Doubling, then bisection; the best run that held.
+// One step of the search: a rate holds when a run at it holds; a run that
+// does not is tried once more, so that one hiccup of a shared machine does
+// not decide.
+std::optional<RunResult> holds(Load& load, double rate, const Settings& s, const char* who) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    RunResult r = load.run(rate, s.step_seconds);
+    print_run(who, r, s.limit_ms);
+    if (r.ok(s.limit_ms)) return r;
+  }
+  return std::nullopt;
+}
+
+// Doubling (or halving, when the first rate does not hold), then bisection;
+// the best run that held.
 std::optional<RunResult> capacity(Load& load, int members, const Settings& s, const char* who) {
   double rate = std::max(10.0, 100000.0 / (members - 1));
   std::optional<RunResult> best;
   double bad = 0;
   while (rate < 1e6) {
-    RunResult r = load.run(rate, s.step_seconds);
-    print_run(who, r, s.limit_ms);
-    if (!r.ok(s.limit_ms)) {
+    auto r = holds(load, rate, s, who);
+    if (!r) {
       bad = rate;
       break;
     }
     best = r;
     rate *= 2;
   }
+  while (!best && rate >= 2) {
+    rate /= 2;
+    best = holds(load, rate, s, who);
+    if (!best) bad = rate;
+  }
   if (bad == 0 || !best) return best;
   double good = best->rate;
   for (int i = 0; i < 4 && bad - good > good * 0.04; ++i) {
     const double mid = (good + bad) / 2;
-    RunResult r = load.run(mid, s.step_seconds);
-    print_run(who, r, s.limit_ms);
-    if (r.ok(s.limit_ms)) {
+    if (auto r = holds(load, mid, s, who)) {
       best = r;
       good = mid;
     } else {

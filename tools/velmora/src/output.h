@@ -40,17 +40,13 @@ class OutputQueue {
   }
 
   // Everything waiting, in order, appended to `into`, leaving the queue
-  // empty; returns the number of bytes. An empty `into` trades places with
-  // the queue's own list, so that neither needs to grow again.
+  // empty; returns the number of bytes. The queue keeps its own list (and
+  // its room), which stays near at hand for the thread that fills it.
   std::size_t take(std::vector<Chunk>& into) {
     seal();
     const std::size_t n = bytes_;
     bytes_ = 0;
-    if (into.empty()) {
-      into.swap(chunks_);
-    } else {
-      for (auto& c : chunks_) into.push_back(std::move(c));
-    }
+    for (auto& c : chunks_) into.push_back(std::move(c));
     chunks_.clear();
     return n;
   }

@@ -139,18 +139,21 @@ class Session : public Member {
                                   int rows, std::size_t& left_out);
   bool line_state() const;
 
+  // What hearing a talk line touches, together in memory: with many
+  // members in one line, each message reaches them all.
+  State state_ = State::ask_name;
+  OutputQueue out_;
+  std::function<void()> wakeup_;
+  LineEditor editor_{kNameLength};
+
   SessionEnv env_;
   std::uint64_t id_;
-  State state_ = State::ask_name;
   Area back_ = Area::conferences;  // where any_key returns to
   bool back_to_gallery_ = false;   // ... or to the gallery list
   std::string name_;
-  OutputQueue out_;
-  std::function<void()> wakeup_;
   InputDecoder decoder_;
   std::vector<InputEvent> events_;
   std::optional<UploadReceiver> marker_upload_;  // bytes behind an upload marker
-  LineEditor editor_{kNameLength};
   SignIn sign_in_;
   std::string greeting_;  // shown once on the main menu
   bool signed_in_ = false;
