@@ -829,7 +829,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     s.velmora = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "velmora");
   }
-  const int io_threads = s.io_threads >= 0 ? s.io_threads : 2;
+  const int io_threads = s.io_threads >= 0 ? s.io_threads : 4;  // the service's default
   std::printf("client threads %d; service %s%s; reference: fan-out with %d I/O threads\n",
               s.threads, s.velmora.c_str(),
               s.io_threads >= 0 ? (" --io-threads " + std::to_string(s.io_threads)).c_str() : "",

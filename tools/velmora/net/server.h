@@ -35,7 +35,7 @@ struct ServerConfig {
   std::size_t queue_limit = 256 * 1024;
   std::chrono::milliseconds stall_time = std::chrono::seconds(2);
   // Threads that read and write the sockets; 0: the service's own thread does.
-  std::size_t io_threads = 2;
+  std::size_t io_threads = 4;
   std::filesystem::path uploads_dir;  // high-speed uploads; empty: not stored
   // A caller who has not signed in by then is sent off.
   std::chrono::milliseconds sign_in_time = std::chrono::seconds(120);

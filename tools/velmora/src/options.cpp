@@ -36,7 +36,7 @@ std::string usage() {
          "  --queue-limit BYTES  output that may wait for one member before it is\n"
          "                       dropped once its line takes nothing (default 262144)\n"
          "  --io-threads N       threads that read and write the members' lines, beside\n"
-         "                       the service's own (default 2; 0: the service's thread)\n"
+         "                       the service's own (default 4; 0: the service's thread)\n"
          "  --sign-in-time SECONDS\n"
          "                       time to sign in before the line is closed (default 120)\n"
          "  --unsigned-per-address N\n"

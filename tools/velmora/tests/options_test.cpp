@@ -14,7 +14,7 @@ TEST(Options, DefaultsAndForms) {
   EXPECT_EQ(o->sign_in_time, std::chrono::seconds(120));
   EXPECT_EQ(o->unsigned_per_address, 8u);
   EXPECT_FALSE(o->test_hashes);
-  EXPECT_EQ(o->io_threads, 2u);
+  EXPECT_EQ(o->io_threads, 4u);
   o = parse_options(
       {"--port=7000", "--seed", "99", "--data", "/srv/v", "--listen", "::1", "--no-simulated",
        "--queue-limit", "65536", "--sign-in-time", "5", "--unsigned-per-address=3", "--test-hashes",
