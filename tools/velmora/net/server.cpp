@@ -88,7 +88,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       waiting_ += bytes;
       waiting = waiting_;
       if (waiting_ > config.queue_limit &&
-          (now - since_ >= config.stall_time || waiting_ > 16 * config.queue_limit))
+          (now - since_ >= config.stall_time || waiting_ > 4 * config.queue_limit))
         return false;
       if (outbox_.empty()) {
         outbox_.swap(chunks);
