@@ -80,16 +80,13 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   // the member's line has fallen too far behind; `waiting` tells how far.
   bool queue(std::vector<Chunk>& chunks, std::size_t bytes, Clock::time_point now,
              std::size_t& waiting) {
-    const auto& config = server_.config_;
     bool start = false;
     {
       std::lock_guard lock(mutex_);
-      if (waiting_ == 0) since_ = now;  // the stall is timed from here
+      if (waiting_ == 0) since_ = behind_since_ = now;  // the stall is timed from here
       waiting_ += bytes;
       waiting = waiting_;
-      if (waiting_ > config.queue_limit &&
-          (now - since_ >= config.stall_time || waiting_ > 4 * config.queue_limit))
-        return false;
+      if (fallen_behind(now)) return false;
       if (outbox_.empty()) {
         outbox_.swap(chunks);
       } else {
@@ -100,6 +97,14 @@ class Server::Link : public std::enable_shared_from_this<Link> {
     }
     if (start) post_write();
     return true;
+  }
+
+  // From the service's thread, now and then: false when the line has
+  // fallen too far behind, as for queue().
+  bool keeping_up(Clock::time_point now, std::size_t& waiting) {
+    std::lock_guard lock(mutex_);
+    waiting = waiting_;
+    return !fallen_behind(now);
   }
 
   // From the service's thread: forget what waits, send `last` and end.
@@ -142,6 +147,16 @@ class Server::Link : public std::enable_shared_from_this<Link> {
  private:
   static constexpr int kMaxPieces = 256;  // per gathered write (the system allows 1024)
   static constexpr int kRounds = 8;       // writes in a row before others on the thread
+
+  // Under mutex_: its socket took nothing for a while, or it has been behind
+  // all along for a while and far behind now. A line that catches up now and
+  // then (however much comes at once) is neither.
+  bool fallen_behind(Clock::time_point now) const {
+    const auto& config = server_.config_;
+    if (waiting_ <= config.queue_limit) return false;
+    return now - since_ >= config.stall_time ||
+           (waiting_ > 4 * config.queue_limit && now - behind_since_ >= config.stall_time);
+  }
 
   void post_write() {
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->write(); });
@@ -254,11 +269,12 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   // Shared with the service's thread.
   std::mutex mutex_;
   std::vector<Chunk> outbox_;
-  std::size_t waiting_ = 0;    // bytes queued that the socket has not taken yet
-  Clock::time_point since_{};  // the socket last took bytes, or the queue last filled
-  bool writer_busy_ = false;   // write() is posted or running
-  bool discard_ = false;       // what is being written goes unsent
-  bool end_ = false;           // our side ends once everything is out
+  std::size_t waiting_ = 0;           // bytes queued that the socket has not taken yet
+  Clock::time_point since_{};         // the socket last took bytes, or the queue last filled
+  Clock::time_point behind_since_{};  // the queue last filled from empty
+  bool writer_busy_ = false;          // write() is posted or running
+  bool discard_ = false;              // what is being written goes unsent
+  bool end_ = false;                  // our side ends once everything is out
 };
 
 // One member's connection on the service's thread: the session, its timers
@@ -293,8 +309,12 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
     if (!closed_ && !closing_) session_.receive(bytes);
   }
 
-  void tick(std::uint64_t now_ms) {
-    if (!closed_ && !closing_) session_.tick(now_ms);
+  void tick(std::uint64_t now_ms, std::chrono::steady_clock::time_point now) {
+    if (closed_ || closing_) return;
+    // Also when nothing more comes for it: a stalled line holding much is let go.
+    std::size_t waiting = 0;
+    if (!link_->keeping_up(now, waiting)) return drop(waiting);
+    session_.tick(now_ms);
   }
 
   void say_goodbye(std::string_view message) { session_.close_with(message); }
@@ -501,7 +521,9 @@ void Server::tick() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                   started_);
   world_.advance(static_cast<std::uint64_t>(ms.count()));
-  for (auto& [id, connection] : connections_) connection->tick(world_.now());
+  const auto now = std::chrono::steady_clock::now();
+  // (A member dropped here stays in the map until the line closes.)
+  for (auto& [id, connection] : connections_) connection->tick(world_.now(), now);
   tick_timer_.expires_after(kTick);
   tick_timer_.async_wait([this](std::error_code ec) {
     if (!ec && !stopping_) tick();
