@@ -121,23 +121,22 @@ TEST_F(ServerTest, AStalledReaderIsDroppedAndOthersGoOn) {
   auto stalled = member("Stalled", 4096);
   auto talker = member("Talker");
   auto reader = member("Reader");
-  // The stalled member reads nothing from here on; the talk goes on.
+  // The stalled member reads nothing from here on; the talk goes on until
+  // it is cut off (its line stalled with more than the limit waiting).
   const std::string line(150, 'z');
-  std::size_t sent = 0;
   bool cut = false;
-  for (int i = 0; i < 20000 && !cut; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (int i = 0; !cut && std::chrono::steady_clock::now() < deadline; ++i) {
     talker->send(line + std::to_string(i) + "\r");
-    ++sent;
     if (i % 50 == 49) {
       // The line arrives over two rows and more: its end is enough.
       EXPECT_TRUE(reader->wait_for("z" + std::to_string(i) + "\r\n", 5s)) << i;
       cut = reader->received().find("Stalled was cut off") != std::string::npos;
     }
   }
-  EXPECT_TRUE(cut || reader->wait_for("Stalled was cut off", 5s));
+  EXPECT_TRUE(cut);
   talker->send("still here\r");
   EXPECT_TRUE(reader->wait_for("still here"));
-  EXPECT_LT(sent, 20000u);
   // Its last message cannot get through either: the line closes after a grace time.
   EXPECT_TRUE(wait_for_connections(2));
   const std::string log = log_text();
