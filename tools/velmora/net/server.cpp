@@ -83,7 +83,6 @@ class Server::Link : public std::enable_shared_from_this<Link> {
     bool start = false;
     {
       std::lock_guard lock(mutex_);
-      if (waiting_ == 0) since_ = behind_since_ = now;  // the stall is timed from here
       waiting_ += bytes;
       waiting = waiting_;
       if (fallen_behind(now)) return false;
@@ -148,14 +147,25 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   static constexpr int kMaxPieces = 256;  // per gathered write (the system allows 1024)
   static constexpr int kRounds = 8;       // writes in a row before others on the thread
 
-  // Under mutex_: its socket took nothing for a while, or it has been behind
-  // all along for a while and far behind now. A line that catches up now and
-  // then (however much comes at once) is neither.
+  // Under mutex_: its socket has refused more for a while, or it has been
+  // refusing now and then for a while without the queue ever running empty
+  // and is far behind now. Only the socket's own refusals count: output that
+  // waits because the service or an I/O thread is busy never makes a member
+  // fall behind, and neither does a line that catches up now and then,
+  // however much comes at once.
   bool fallen_behind(Clock::time_point now) const {
     const auto& config = server_.config_;
     if (waiting_ <= config.queue_limit) return false;
-    return now - since_ >= config.stall_time ||
-           (waiting_ > 4 * config.queue_limit && now - behind_since_ >= config.stall_time);
+    return (socket_full_ && now - full_since_ >= config.stall_time) ||
+           (behind_ && waiting_ > 4 * config.queue_limit &&
+            now - behind_since_ >= config.stall_time);
+  }
+
+  // Under mutex_: the socket took nothing of the last write.
+  void refused(Clock::time_point now) {
+    if (!socket_full_) full_since_ = now;
+    if (!behind_) behind_since_ = now;
+    socket_full_ = behind_ = true;
   }
 
   void post_write() {
@@ -217,13 +227,18 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       const ssize_t sent = ::sendmsg(socket_.native_handle(), &message, MSG_NOSIGNAL);
       if (sent < 0) {
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return wait_writable();
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          std::lock_guard lock(mutex_);
+          refused(Clock::now());
+          return wait_writable();
+        }
         return failed(std::error_code(errno, std::system_category()));
       }
       {
         std::lock_guard lock(mutex_);
         waiting_ -= std::min(waiting_, static_cast<std::size_t>(sent));
-        since_ = Clock::now();
+        socket_full_ = false;
+        if (waiting_ == 0) behind_ = false;
       }
       std::size_t left = static_cast<std::size_t>(sent);
       while (left > 0) {
@@ -270,8 +285,10 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   std::mutex mutex_;
   std::vector<Chunk> outbox_;
   std::size_t waiting_ = 0;           // bytes queued that the socket has not taken yet
-  Clock::time_point since_{};         // the socket last took bytes, or the queue last filled
-  Clock::time_point behind_since_{};  // the queue last filled from empty
+  bool socket_full_ = false;          // the last write was refused ...
+  Clock::time_point full_since_{};    // ... and the first refusal since the socket last took bytes
+  bool behind_ = false;               // refused since the queue was last empty ...
+  Clock::time_point behind_since_{};  // ... the first time
   bool writer_busy_ = false;          // write() is posted or running
   bool discard_ = false;              // what is being written goes unsent
   bool end_ = false;                  // our side ends once everything is out

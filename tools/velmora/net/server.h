@@ -29,10 +29,10 @@ struct ServerConfig {
   std::string listen = "127.0.0.1";
   std::uint16_t port = 6401;  // 0 picks a free port (tests)
   std::size_t max_connections = 1000;
-  // A member whose line takes nothing for `stall_time` while more than
-  // `queue_limit` bytes wait for it is dropped; so is one whose line, reading
-  // too slowly for the talk, has not caught up for `stall_time` and has four
-  // times that much waiting.
+  // A member whose socket refuses output for `stall_time` while more than
+  // `queue_limit` bytes wait for it is dropped; so is one whose socket,
+  // reading too slowly for the talk, has refused output now and then for
+  // `stall_time` without catching up and has four times that much waiting.
   std::size_t queue_limit = 256 * 1024;
   std::chrono::milliseconds stall_time = std::chrono::seconds(2);
   // Threads that read and write the sockets; 0: the service's own thread does.
