@@ -1,6 +1,12 @@
 #include "server.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <array>
+#include <cerrno>
+#include <deque>
+#include <mutex>
 
 #include "session.h"
 
@@ -27,42 +33,308 @@ std::string peer_text(const asio::ip::tcp::socket& s) {
 
 }  // namespace
 
+// The socket of one connection, on one I/O thread. It reads and hands what
+// arrives to the service's thread, one read at a time (the next read starts
+// once the service has taken the last, so a flood of input waits in the
+// member's own socket). It writes what the service's thread queued: all of it
+// in one gathered write, and again when that is out.
+class Server::Link : public std::enable_shared_from_this<Link> {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Link(Server& server, asio::ip::tcp::socket socket, std::uint64_t id)
+      : server_(server), socket_(std::move(socket)), id_(id) {}
+
+  // On the I/O thread.
+  void start() {
+    std::error_code ec;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
+    socket_.non_blocking(true, ec);
+    read();
+  }
+
+  // The next read, once the service's thread has taken the last one.
+  void read() {
+    if (closed_) return;
+    socket_.async_read_some(
+        asio::buffer(buf_), [self = shared_from_this()](std::error_code ec, std::size_t n) {
+          if (self->closed_) return;
+          Server& server = self->server_;
+          if (ec) {
+            std::string why = ec == asio::error::eof
+                                  ? (self->shut_ ? "line closed" : "the member hung up")
+                                  : "read failed: " + ec.message();
+            asio::post(server.io_, [&server, id = self->id_, why = std::move(why)]() mutable {
+              server.line_ended(id, std::move(why));
+            });
+            return;
+          }
+          asio::post(server.io_, [self, bytes = std::string(self->buf_.data(), n)]() mutable {
+            self->server_.input(self->id_, std::move(bytes));
+            asio::post(self->socket_.get_executor(), [self] { self->read(); });
+          });
+        });
+  }
+
+  // From the service's thread: more to send. False (and nothing sent) when
+  // the member's line has fallen too far behind; `waiting` tells how far.
+  bool queue(std::vector<Chunk>& chunks, std::size_t bytes, Clock::time_point now,
+             std::size_t& waiting) {
+    bool start = false;
+    {
+      std::lock_guard lock(mutex_);
+      waiting_ += bytes;
+      waiting = waiting_;
+      if (fallen_behind(now)) return false;
+      if (outbox_.empty()) {
+        outbox_.swap(chunks);
+      } else {
+        for (auto& c : chunks) outbox_.push_back(std::move(c));
+      }
+      start = !writer_busy_;
+      writer_busy_ = true;
+    }
+    if (start) post_write();
+    return true;
+  }
+
+  // From the service's thread, now and then: false when the line has
+  // fallen too far behind, as for queue().
+  bool keeping_up(Clock::time_point now, std::size_t& waiting) {
+    std::lock_guard lock(mutex_);
+    waiting = waiting_;
+    return !fallen_behind(now);
+  }
+
+  // From the service's thread: forget what waits, send `last` and end.
+  void replace_and_end(Chunk last) {
+    {
+      std::lock_guard lock(mutex_);
+      outbox_.clear();
+      discard_ = true;
+      waiting_ = last->size();
+      outbox_.push_back(std::move(last));
+      end_ = true;
+      if (writer_busy_) return;
+      writer_busy_ = true;
+    }
+    post_write();
+  }
+
+  // From the service's thread: once everything is out, our side of the line
+  // ends (the member may still hang up first).
+  void end_after_output() {
+    {
+      std::lock_guard lock(mutex_);
+      end_ = true;
+      if (writer_busy_) return;
+      writer_busy_ = true;
+    }
+    post_write();
+  }
+
+  // From the service's thread: closes at once.
+  void close() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+      self->closed_ = true;
+      std::error_code ec;
+      self->socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+      self->socket_.close(ec);
+    });
+  }
+
+ private:
+  static constexpr int kMaxPieces = 256;  // per gathered write (the system allows 1024)
+  static constexpr int kRounds = 8;       // writes in a row before others on the thread
+
+  // Under mutex_: its socket has refused more for a while, or it has been
+  // refusing now and then for a while without the queue ever running empty
+  // and is far behind now. Only the socket's own refusals count: output that
+  // waits because the service or an I/O thread is busy never makes a member
+  // fall behind, and neither does a line that catches up now and then,
+  // however much comes at once.
+  bool fallen_behind(Clock::time_point now) const {
+    const auto& config = server_.config_;
+    if (waiting_ <= config.queue_limit) return false;
+    return (socket_full_ && now - full_since_ >= config.stall_time) ||
+           (behind_ && waiting_ > 4 * config.queue_limit &&
+            now - behind_since_ >= config.stall_time);
+  }
+
+  // Under mutex_: the socket took nothing of the last write.
+  void refused(Clock::time_point now) {
+    if (!socket_full_) full_since_ = now;
+    if (!behind_) behind_since_ = now;
+    socket_full_ = behind_ = true;
+  }
+
+  void post_write() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->write(); });
+  }
+
+  // On the I/O thread, while writer_busy_: writes until the socket takes no
+  // more (then waits for it) or nothing is left.
+  void write() {
+    if (closed_) return;
+    for (int round = 0; round < kRounds; ++round) {
+      bool end = false;
+      {
+        std::lock_guard lock(mutex_);
+        if (discard_) {
+          writing_.clear();
+          head_ = 0;
+          offset_ = 0;
+          discard_ = false;
+        }
+        if (head_ == writing_.size()) {
+          writing_.clear();
+          head_ = 0;
+          writing_.swap(outbox_);
+        } else {
+          if (head_ > 1024) {  // what went out is forgotten now and then
+            writing_.erase(writing_.begin(), writing_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+          }
+          for (auto& c : outbox_) writing_.push_back(std::move(c));
+          outbox_.clear();
+        }
+        if (head_ == writing_.size()) {
+          writer_busy_ = false;
+          end = end_;
+        }
+      }
+      if (head_ == writing_.size()) {
+        if (end && !shut_) {
+          // Everything is out: end our side and wait for the member to hang
+          // up, so that no unread input resets the line.
+          shut_ = true;
+          std::error_code ec;
+          socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+        }
+        return;
+      }
+      std::array<iovec, kMaxPieces> pieces;
+      std::size_t count = 0;
+      for (auto it = writing_.begin() + static_cast<std::ptrdiff_t>(head_);
+           it != writing_.end() && count < pieces.size(); ++it) {
+        const std::string& c = **it;
+        const std::size_t skip = count == 0 ? offset_ : 0;
+        pieces[count++] = iovec{const_cast<char*>(c.data()) + skip, c.size() - skip};
+      }
+      msghdr message{};
+      message.msg_iov = pieces.data();
+      message.msg_iovlen = count;
+      const ssize_t sent = ::sendmsg(socket_.native_handle(), &message, MSG_NOSIGNAL);
+      if (sent < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          std::lock_guard lock(mutex_);
+          refused(Clock::now());
+          return wait_writable();
+        }
+        return failed(std::error_code(errno, std::system_category()));
+      }
+      {
+        std::lock_guard lock(mutex_);
+        waiting_ -= std::min(waiting_, static_cast<std::size_t>(sent));
+        socket_full_ = false;
+        if (waiting_ == 0) behind_ = false;
+      }
+      std::size_t left = static_cast<std::size_t>(sent);
+      while (left > 0) {
+        const std::size_t rest = writing_[head_]->size() - offset_;
+        if (left < rest) {
+          offset_ += left;
+          break;
+        }
+        left -= rest;
+        offset_ = 0;
+        writing_[head_++].reset();
+      }
+    }
+    post_write();  // the others on this thread get their turn first
+  }
+
+  void wait_writable() {
+    socket_.async_wait(asio::ip::tcp::socket::wait_write,
+                       [self = shared_from_this()](std::error_code ec) {
+                         if (self->closed_) return;
+                         if (ec) return self->failed(ec);
+                         self->write();
+                       });
+  }
+
+  void failed(std::error_code ec) {
+    closed_ = true;  // nothing more is read or written; the service closes the line
+    asio::post(server_.io_, [&server = server_, id = id_, why = "write failed: " + ec.message()] {
+      server.line_ended(id, why);
+    });
+  }
+
+  Server& server_;
+  asio::ip::tcp::socket socket_;
+  std::uint64_t id_;
+  // The I/O thread's own.
+  std::array<char, 16384> buf_{};
+  std::vector<Chunk> writing_;  // from head_ on: not sent yet
+  std::size_t head_ = 0;
+  std::size_t offset_ = 0;  // of writing_[head_] already sent
+  bool shut_ = false;
+  bool closed_ = false;
+  // Shared with the service's thread.
+  std::mutex mutex_;
+  std::vector<Chunk> outbox_;
+  std::size_t waiting_ = 0;           // bytes queued that the socket has not taken yet
+  bool socket_full_ = false;          // the last write was refused ...
+  Clock::time_point full_since_{};    // ... and the first refusal since the socket last took bytes
+  bool behind_ = false;               // refused since the queue was last empty ...
+  Clock::time_point behind_since_{};  // ... the first time
+  bool writer_busy_ = false;          // write() is posted or running
+  bool discard_ = false;              // what is being written goes unsent
+  bool end_ = false;                  // our side ends once everything is out
+};
+
+// One member's connection on the service's thread: the session, its timers
+// and its closing; the socket is the Link's.
 class Server::Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(Server& server, asio::ip::tcp::socket socket, std::uint64_t id, std::string address)
+  Connection(Server& server, std::shared_ptr<Link> link, std::uint64_t id, std::string address)
       : server_(server),
-        socket_(std::move(socket)),
+        link_(std::move(link)),
         session_(SessionEnv{server.world_, server.gallery_, server.log_, server.members_,
                             &server.shelf_, server.config_.uploads_dir},
                  id),
-        linger_(socket_.get_executor()),
-        sign_in_timer_(socket_.get_executor()),
+        linger_(server.io_),
+        sign_in_timer_(server.io_),
         id_(id),
         address_(std::move(address)) {}
 
   void start() {
-    std::error_code ec;
-    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
-    session_.on_output([this] { schedule_flush(); });
+    session_.on_output([this] { server_.output_waiting(shared_from_this()); });
     session_.start();
     sign_in_timer_.expires_after(server_.config_.sign_in_time);
     sign_in_timer_.async_wait([self = shared_from_this()](std::error_code e) {
       if (e || self->closed_ || self->session_.signed_in()) return;
       self->server_.log_.log(self->id_, "did not sign in in time");
       self->session_.close_with("No member name and password came in time. Please call again.");
-      self->schedule_flush();
     });
-    read();
   }
 
-  void tick(std::uint64_t now_ms) {
-    if (!closed_ && !closing_) session_.tick(now_ms);
+  void input(std::string_view bytes) {
+    // After the last output nothing more is taken; reading goes on only to
+    // see the member hang up.
+    if (!closed_ && !closing_) session_.receive(bytes);
   }
 
-  void say_goodbye(std::string_view message) {
-    session_.close_with(message);
-    schedule_flush();
+  void tick(std::uint64_t now_ms, std::chrono::steady_clock::time_point now) {
+    if (closed_ || closing_) return;
+    // Also when nothing more comes for it: a stalled line holding much is let go.
+    std::size_t waiting = 0;
+    if (!link_->keeping_up(now, waiting)) return drop(waiting);
+    session_.tick(now_ms);
   }
+
+  void say_goodbye(std::string_view message) { session_.close_with(message); }
 
   // Closes at once; `why` goes on the log.
   void close_now(const std::string& why) {
@@ -71,63 +343,25 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
     server_.log_.log(id_, "closed: " + why);
     session_.disconnected(true);
     counted_signed_in();
-    std::error_code ec;
     linger_.cancel();
     sign_in_timer_.cancel();
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-    socket_.close(ec);
+    link_->close();
     server_.remove(id_);
-  }
-
- private:
-  void read() {
-    socket_.async_read_some(
-        asio::buffer(buf_),
-        [self = shared_from_this()](std::error_code ec, std::size_t n) { self->on_read(ec, n); });
-  }
-
-  void on_read(std::error_code ec, std::size_t n) {
-    if (closed_) return;
-    if (ec) {
-      if (ec == asio::error::eof) {
-        close_now(shut_ ? "line closed" : "the member hung up");
-      } else {
-        close_now("read failed: " + ec.message());
-      }
-      return;
-    }
-    // After the last output nothing more is taken; reading goes on only to
-    // see the member hang up.
-    if (!closing_) session_.receive(std::string_view(buf_.data(), n));
-    read();
-  }
-
-  void schedule_flush() {
-    if (flush_posted_ || closed_) return;
-    flush_posted_ = true;
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
-      self->flush_posted_ = false;
-      self->flush();
-    });
   }
 
   // Everything the session produced since the last flush goes out as one
   // burst (so a talk line's turn signal is the last byte of it).
-  void flush() {
-    if (closed_) return;
-    if (!closing_) {
-      std::string burst = session_.take_output();
-      if (pending_.size() + writing_.size() + burst.size() > server_.config_.queue_limit) {
-        drop();
-        return;
-      }
-      pending_ += burst;
-      if (session_.signed_in()) counted_signed_in();
-      if (session_.hangup()) begin_closing();
-    }
-    write();
+  void flush(std::chrono::steady_clock::time_point now) {
+    if (closed_ || closing_) return;
+    burst_.clear();
+    const std::size_t bytes = session_.take_chunks(burst_);
+    std::size_t waiting = 0;
+    if (bytes > 0 && !link_->queue(burst_, bytes, now, waiting)) return drop(waiting);
+    if (session_.signed_in()) counted_signed_in();
+    if (session_.hangup()) begin_closing();
   }
 
+ private:
   // Once signed in (or gone), the caller no longer counts against the
   // address's limit of callers waiting to sign in.
   void counted_signed_in() {
@@ -137,69 +371,35 @@ class Server::Connection : public std::enable_shared_from_this<Connection> {
     server_.signed_in(address_);
   }
 
-  void drop() {
-    server_.log_.log(id_, "dropped: could not keep up (" +
-                              std::to_string(pending_.size() + writing_.size()) +
-                              " bytes waiting)");
+  void drop(std::size_t waiting) {
+    server_.log_.log(id_,
+                     "dropped: could not keep up (" + std::to_string(waiting) + " bytes waiting)");
     session_.disconnected(true);
-    pending_ =
-        "\r\n*** Velmora: your line cannot keep up with the talk and is being cut off ***\r\n";
+    link_->replace_and_end(make_chunk(
+        "\r\n*** Velmora: your line cannot keep up with the talk and is being cut off ***\r\n"));
     begin_closing();
-    write();
   }
 
   void begin_closing() {
     if (closing_) return;
     closing_ = true;
+    link_->end_after_output();
     linger_.expires_after(kLinger);
     linger_.async_wait([self = shared_from_this()](std::error_code ec) {
       if (!ec) self->close_now("last output not taken in time");
     });
   }
 
-  void write() {
-    if (writing_in_flight_) return;
-    if (pending_.empty()) {
-      if (closing_ && !shut_) {
-        // Everything is out: end our side and wait (up to the linger time)
-        // for the member to hang up, so no unread input resets the line.
-        shut_ = true;
-        std::error_code ec;
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
-      }
-      return;
-    }
-    writing_.swap(pending_);
-    pending_.clear();
-    writing_in_flight_ = true;
-    asio::async_write(socket_, asio::buffer(writing_),
-                      [self = shared_from_this()](std::error_code ec, std::size_t) {
-                        self->writing_in_flight_ = false;
-                        self->writing_.clear();
-                        if (self->closed_) return;
-                        if (ec) {
-                          self->close_now("write failed: " + ec.message());
-                          return;
-                        }
-                        self->write();
-                      });
-  }
-
   Server& server_;
-  asio::ip::tcp::socket socket_;
+  std::shared_ptr<Link> link_;
   Session session_;
   asio::steady_timer linger_;
   asio::steady_timer sign_in_timer_;
   std::uint64_t id_;
   std::string address_;
+  std::vector<Chunk> burst_;  // kept for its room
   bool waiting_to_sign_in_ = true;
-  std::array<char, 4096> buf_{};
-  std::string pending_;
-  std::string writing_;
-  bool writing_in_flight_ = false;
-  bool flush_posted_ = false;
   bool closing_ = false;
-  bool shut_ = false;
   bool closed_ = false;
 };
 
@@ -221,7 +421,20 @@ Server::Server(asio::io_context& io, ServerConfig config, World& world, const Ga
   if (!config_.uploads_dir.empty()) shelf_.uploads = config_.uploads_dir;
 }
 
-Server::~Server() = default;
+Server::~Server() {
+  for (auto& w : io_work_) w.reset();
+  for (auto& c : io_contexts_) c->stop();
+  for (auto& t : io_threads_) t.join();
+  // The sockets go before the contexts they belong to.
+  with_output_.clear();
+  connections_.clear();
+}
+
+asio::io_context& Server::next_io() {
+  if (io_contexts_.empty()) return io_;
+  next_io_ = (next_io_ + 1) % io_contexts_.size();
+  return *io_contexts_[next_io_];
+}
 
 void Server::start() {
   asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.listen), config_.port);
@@ -231,12 +444,17 @@ void Server::start() {
   acceptor_.listen(asio::socket_base::max_listen_connections);
   port_ = acceptor_.local_endpoint().port();
   log_.log(0, "listening on " + config_.listen + ":" + std::to_string(port_));
+  for (std::size_t i = 0; i < config_.io_threads; ++i) {
+    io_contexts_.push_back(std::make_unique<asio::io_context>(1));
+    io_work_.push_back(asio::make_work_guard(*io_contexts_.back()));
+    io_threads_.emplace_back([&io = *io_contexts_.back()] { io.run(); });
+  }
   accept();
   tick();
 }
 
 void Server::accept() {
-  acceptor_.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
+  acceptor_.async_accept(next_io(), [this](std::error_code ec, asio::ip::tcp::socket socket) {
     if (stopping_) return;
     if (ec) {
       log_.log(0, "accept failed: " + ec.message());
@@ -259,13 +477,44 @@ void Server::accept() {
       std::uint64_t id = next_id_++;
       log_.log(id, "connected from " + peer_text(socket));
       ++unsigned_[address];
-      auto c = std::make_shared<Connection>(*this, std::move(socket), id, address);
+      auto io = socket.get_executor();
+      auto link = std::make_shared<Link>(*this, std::move(socket), id);
+      asio::post(io, [link] { link->start(); });
+      auto c = std::make_shared<Connection>(*this, link, id, address);
       connections_[id] = c;
       c->start();
       if (config_.on_connections) config_.on_connections(connections_.size());
     }
     accept();
   });
+}
+
+void Server::input(std::uint64_t id, std::string bytes) {
+  auto it = connections_.find(id);
+  if (it != connections_.end()) it->second->input(bytes);
+}
+
+void Server::line_ended(std::uint64_t id, std::string why) {
+  auto it = connections_.find(id);
+  if (it != connections_.end()) it->second->close_now(why);
+}
+
+// Output is taken from the sessions after the work at hand (and whatever else
+// has come in meanwhile) is done, so a busy service writes bigger bursts
+// rather than falling behind with many small ones.
+void Server::output_waiting(std::shared_ptr<Connection> c) {
+  with_output_.push_back(std::move(c));
+  if (flush_posted_) return;
+  flush_posted_ = true;
+  asio::post(io_, [this] { flush(); });
+}
+
+void Server::flush() {
+  flush_posted_ = false;
+  std::vector<std::shared_ptr<Connection>> all;
+  all.swap(with_output_);
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& c : all) c->flush(now);
 }
 
 void Server::signed_in(const std::string& address) {
@@ -289,7 +538,9 @@ void Server::tick() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                   started_);
   world_.advance(static_cast<std::uint64_t>(ms.count()));
-  for (auto& [id, connection] : connections_) connection->tick(world_.now());
+  const auto now = std::chrono::steady_clock::now();
+  // (A member dropped here stays in the map until the line closes.)
+  for (auto& [id, connection] : connections_) connection->tick(world_.now(), now);
   tick_timer_.expires_after(kTick);
   tick_timer_.async_wait([this](std::error_code ec) {
     if (!ec && !stopping_) tick();

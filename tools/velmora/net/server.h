@@ -1,6 +1,9 @@
 // The network side of velmora: a TCP listener on Asio that gives every
-// connection a Session and carries bytes between them. Everything runs on
-// the thread that runs the io_context, so the world needs no locks.
+// connection a Session and carries bytes between them. The world and every
+// session live on the service's thread (the one that runs the io_context
+// given to the Server), so they need no locks; the sockets are read and
+// written on I/O threads of the Server's own, which hand input to the
+// service's thread and take its output from per-connection queues.
 #pragma once
 
 #include <asio.hpp>
@@ -11,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "download_service.h"
 #include "gallery.h"
@@ -24,15 +29,22 @@ struct ServerConfig {
   std::string listen = "127.0.0.1";
   std::uint16_t port = 6401;  // 0 picks a free port (tests)
   std::size_t max_connections = 1000;
-  std::size_t queue_limit = 256 * 1024;  // bytes waiting for one member before it is dropped
-  std::filesystem::path uploads_dir;     // high-speed uploads; empty: not stored
+  // A member whose socket refuses output for `stall_time` while more than
+  // `queue_limit` bytes wait for it is dropped; so is one whose socket,
+  // reading too slowly for the talk, has refused output now and then for
+  // `stall_time` without catching up and has four times that much waiting.
+  std::size_t queue_limit = 256 * 1024;
+  std::chrono::milliseconds stall_time = std::chrono::seconds(2);
+  // Threads that read and write the sockets; 0: the service's own thread does.
+  std::size_t io_threads = 4;
+  std::filesystem::path uploads_dir;  // high-speed uploads; empty: not stored
   // A caller who has not signed in by then is sent off.
   std::chrono::milliseconds sign_in_time = std::chrono::seconds(120);
   // Callers from one address who have not signed in yet, at most.
   std::size_t unsigned_per_address = 8;
   // Told the number of connections whenever it changes (on the service's thread).
   std::function<void(std::size_t)> on_connections;
-  std::filesystem::path data_dir;        // downloads/ and uploads/ of the Warehall
+  std::filesystem::path data_dir;  // downloads/ and uploads/ of the Warehall
 };
 
 class Server {
@@ -52,7 +64,13 @@ class Server {
 
  private:
   class Connection;
+  class Link;
+  asio::io_context& next_io();
   void accept();
+  void input(std::uint64_t id, std::string bytes);
+  void line_ended(std::uint64_t id, std::string why);
+  void output_waiting(std::shared_ptr<Connection> c);
+  void flush();
   void tick();
   void turn_away(asio::ip::tcp::socket socket, std::string why, std::string_view text);
   void remove(std::uint64_t id);
@@ -60,6 +78,11 @@ class Server {
 
   asio::io_context& io_;
   ServerConfig config_;
+  // The I/O threads' contexts; declared before the connections, whose sockets they hold.
+  std::vector<std::unique_ptr<asio::io_context>> io_contexts_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> io_work_;
+  std::vector<std::thread> io_threads_;
+  std::size_t next_io_ = 0;
   World& world_;
   const Gallery& gallery_;
   MemberStore& members_;
@@ -71,7 +94,9 @@ class Server {
   asio::steady_timer deadline_;
   std::chrono::steady_clock::time_point started_;
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections_;
-  std::map<std::string, std::size_t> unsigned_;  // by address: callers not signed in
+  std::map<std::string, std::size_t> unsigned_;           // by address: callers not signed in
+  std::vector<std::shared_ptr<Connection>> with_output_;  // flushed together, soon
+  bool flush_posted_ = false;
   std::uint64_t next_id_ = 1;
   std::uint16_t port_ = 0;
   bool stopping_ = false;

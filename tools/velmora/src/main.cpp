@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
   config.port = options->port;
   config.max_connections = options->max_connections;
   config.queue_limit = options->queue_limit;
+  config.io_threads = options->io_threads;
   config.uploads_dir = state / "uploads";
   config.sign_in_time = options->sign_in_time;
   config.unsigned_per_address = options->unsigned_per_address;

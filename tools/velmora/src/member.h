@@ -2,8 +2,11 @@
 // put what the member hears. Sessions implement it; tests may too.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+
+#include "output.h"
 
 namespace velmora {
 
@@ -13,6 +16,15 @@ struct TalkEvent {
   std::string_view from;
   std::string_view text;   // said: the line as typed (may hold picture commands)
   bool simulated = false;  // the speaker is one of the service's simulated members
+  // The bytes built for the first member who heard it, kept for the others
+  // who need the same bytes (one slot for each way of showing it).
+  mutable std::array<Chunk, 3> shown{};
+};
+
+// A voice clip for the others in a talk line; the framed bytes are built once.
+struct Clip {
+  std::string_view bytes;  // the raw bytes of a VOC file
+  mutable Chunk framed{};
 };
 
 class Member {
@@ -24,7 +36,7 @@ class Member {
   // A message outside the talk lines (new mail, shutdown).
   virtual void notice(std::string_view text) = 0;
   // A voice clip (the raw bytes of a VOC file) another member of the talk line sent.
-  virtual void hear_clip(std::string_view clip) { (void)clip; }
+  virtual void hear_clip(const Clip& clip) { (void)clip; }
 };
 
 }  // namespace velmora

@@ -23,7 +23,7 @@ bool parse_unsigned(const std::string& text, T low, T high, T& out) {
 std::string usage() {
   return "usage: velmora [--port N] [--port-file FILE] [--listen ADDR] [--data DIR]\n"
          "               [--seed N] [--no-simulated] [--max-connections N]\n"
-         "               [--queue-limit BYTES] [--sign-in-time SECONDS]\n"
+         "               [--queue-limit BYTES] [--io-threads N] [--sign-in-time SECONDS]\n"
          "               [--unsigned-per-address N] [--test-hashes]\n"
          "  --port N             TCP port (default 6401; 0 picks a free one)\n"
          "  --port-file FILE     write the port there once listening\n"
@@ -34,7 +34,9 @@ std::string usage() {
          "  --no-simulated       no simulated members in the talk lines\n"
          "  --max-connections N  members at once (default 1000)\n"
          "  --queue-limit BYTES  output that may wait for one member before it is\n"
-         "                       dropped (default 262144)\n"
+         "                       dropped once its line takes nothing (default 262144)\n"
+         "  --io-threads N       threads that read and write the members' lines, beside\n"
+         "                       the service's own (default 4; 0: the service's thread)\n"
          "  --sign-in-time SECONDS\n"
          "                       time to sign in before the line is closed (default 120)\n"
          "  --unsigned-per-address N\n"
@@ -116,6 +118,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!take()) return std::nullopt;
       if (!parse_unsigned<std::size_t>(value, 1024, std::size_t{1} << 30, o.queue_limit))
         return bad();
+    } else if (name == "--io-threads") {
+      if (!take()) return std::nullopt;
+      if (!parse_unsigned<std::size_t>(value, 0, 64, o.io_threads)) return bad();
     } else if (name == "--dialout-port") {
       if (!take()) return std::nullopt;
       if (!parse_unsigned<std::uint16_t>(value, 1, 65535, o.dialout_port)) return bad();

@@ -18,6 +18,7 @@ struct Options {
   bool simulated_members = true;
   std::size_t max_connections = 1000;
   std::size_t queue_limit = 256 * 1024;    // bytes waiting for one member
+  std::size_t io_threads = 4;              // threads that read and write the sockets
   std::chrono::seconds sign_in_time{120};  // to sign in before the line is closed
   std::size_t unsigned_per_address = 8;    // callers from one address not signed in yet
   bool test_hashes = false;                // fast, weak password hashes for test runs

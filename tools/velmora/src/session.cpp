@@ -61,6 +61,12 @@ std::string names_list(const std::vector<std::string>& names) {
   return s;
 }
 
+// Where typing goes on after text written above the line being typed.
+const std::string& typing_colour() {
+  static const std::string colour_of_typing = colour(7, true);
+  return colour_of_typing;
+}
+
 std::string pad(std::string s, std::size_t width) {
   if (s.size() < width) s.resize(width, ' ');
   return s;
@@ -85,17 +91,31 @@ Session::~Session() {
 void Session::emit(std::string_view bytes) {
   if (bytes.empty() || state_ == State::closed) return;
   const bool was_empty = out_.empty();
-  out_ += bytes;
+  out_.append(bytes);
   if (was_empty && wakeup_) wakeup_();
 }
 
-std::string Session::take_output() {
+void Session::emit(Chunk shared) {
+  if (!shared || shared->empty() || state_ == State::closed) return;
+  const bool was_empty = out_.empty();
+  out_.append(std::move(shared));
+  if (was_empty && wakeup_) wakeup_();
+}
+
+void Session::end_burst() {
   if (!out_.empty() && state_ == State::talk_line && turn_signals_ && downloading_ &&
       out_.back() != kTurnSignal)
-    out_ += kTurnSignal;
-  std::string burst = std::move(out_);
-  out_.clear();
-  return burst;
+    out_.append(std::string_view(&kTurnSignal, 1));
+}
+
+std::string Session::take_output() {
+  end_burst();
+  return out_.take_text();
+}
+
+std::size_t Session::take_chunks(std::vector<Chunk>& into) {
+  end_burst();
+  return out_.take(into);
 }
 
 void Session::start() {
@@ -138,14 +158,16 @@ void Session::receive(std::string_view bytes) {
   }
 }
 
-void Session::hear_clip(std::string_view clip) {
+void Session::hear_clip(const Clip& clip) {
   if (state_ != State::talk_line) return;
   // The terminal takes exactly the clip's bytes after the command's "*".
-  emit(
-      "\x1f"
-      "BR " +
-      std::to_string(clip.size()) + "*");
-  emit(clip);
+  if (!clip.framed) {
+    clip.framed = make_chunk(
+        "\x1f"
+        "BR " +
+        std::to_string(clip.bytes.size()) + "*" + std::string(clip.bytes));
+  }
+  emit(clip.framed);
   graphics_shown_ = true;  // the command brings up the graphics screen
 }
 
@@ -682,8 +704,12 @@ void Session::guess(std::string_view line) {
   begin_line(3, "Your guess: ");
 }
 
-void Session::interject(std::string_view lines) {
-  static const std::string kTyping = colour(7, true);
+void Session::interject(const Chunk& lines) {
+  if (editor_.partial().empty()) {
+    // Not typing, the common case.
+    if (line_state()) editor_.set_start_column(0);
+    return emit(lines);
+  }
   // Text for a member in the middle of typing a line goes above the line,
   // which is then written again, so the two do not run together.
   const std::string typed = editor_.shown();
@@ -696,52 +722,76 @@ void Session::interject(std::string_view lines) {
   }
   if (line_state()) editor_.set_start_column(0);  // typing goes on at column 1
   emit(lines);
-  emit(kTyping);
   if (retype) emit(typed);
 }
 
+// What a member hears in a talk line is the same for every member who shows
+// it the same way, so it is built once per message and shared (see TalkEvent).
 void Session::hear(const TalkEvent& e) {
   if (state_ != State::talk_line) return;
-  std::string who(e.from);
-  switch (e.kind) {
-    case TalkEvent::Kind::joined:
-      return interject(colour(3, false) + "*** " + who + " has joined the talk line ***\r\n");
-    case TalkEvent::Kind::left:
-      return interject(colour(3, false) + "*** " + who + " has left ***\r\n");
-    case TalkEvent::Kind::cut_off:
-      return interject(colour(3, false) + "*** " + who + " was cut off ***\r\n");
-    case TalkEvent::Kind::said:
-      break;
+  auto& shown = e.shown;
+  if (shown[0] && !shown[1]) return interject(shown[0]);  // built already, no pictures
+  if (e.kind != TalkEvent::Kind::said) {
+    if (!shown[0]) {
+      const char* what = e.kind == TalkEvent::Kind::joined ? " has joined the talk line ***\r\n"
+                         : e.kind == TalkEvent::Kind::left ? " has left ***\r\n"
+                                                           : " was cut off ***\r\n";
+      shown[0] =
+          make_chunk(colour(3, false) + "*** " + std::string(e.from) + what + typing_colour());
+    }
+    return interject(shown[0]);
   }
   static const std::string kSpeaker = colour(6, true);
   static const std::string kSaid = colour(7, false);
+  const std::string_view who = e.from;
   if (e.text.find(pxl::kIntroducer) == std::string_view::npos) {
     // Plain talk, the common case: no picture commands to sort out.
-    std::string lead;
-    lead.reserve(kSpeaker.size() + kSaid.size() + who.size() + 2);
-    lead.append(kSpeaker).append(who).append(": ").append(kSaid);
-    return interject(fit_lines(lead, who.size() + 2, e.text));
-  }
-  std::string commands;
-  std::string text;
-  for (const auto& piece : pxl::split_line(e.text)) {
-    if (!piece.command) {
-      text += piece.text;
-    } else if (pictures_ && (music_ || !pxl::is_music(piece.text))) {
-      commands += pxl::frame(piece.text);
+    if (!shown[0]) {
+      std::string lead;
+      lead.reserve(kSpeaker.size() + kSaid.size() + who.size() + 2);
+      lead.append(kSpeaker).append(who).append(": ").append(kSaid);
+      shown[0] = make_chunk(fit_lines(lead, who.size() + 2, e.text) + typing_colour());
     }
+    return interject(shown[0]);
   }
-  if (!commands.empty()) {
+  // With picture commands: [0] the text, [1] the commands with music, [2]
+  // without; members with pictures off get only the text.
+  if (!shown[0]) {
+    std::string commands;
+    std::string silent;
+    std::string text;
+    for (const auto& piece : pxl::split_line(e.text)) {
+      if (!piece.command) {
+        text += piece.text;
+        continue;
+      }
+      const std::string framed = pxl::frame(piece.text);
+      commands += framed;
+      if (!pxl::is_music(piece.text)) silent += framed;
+    }
+    shown[1] = make_chunk(std::move(commands));
+    shown[2] = make_chunk(std::move(silent));
+    shown[0] = make_chunk(trim(text).empty() ? std::string()
+                                             : fit_lines(kSpeaker + std::string(who) + ": " + kSaid,
+                                                         who.size() + 2, text) +
+                                                   typing_colour());
+  }
+  const Chunk& commands = shown[music_ ? 1 : 2];
+  if (pictures_ && !commands->empty()) {
     // The first command clears the terminal's screen, so pictures go first.
     emit(commands);
     graphics_shown_ = true;
   }
-  if (trim(text).empty()) return;
-  interject(fit_lines(kSpeaker + who + ": " + kSaid, who.size() + 2, text));
+  if (!shown[0]->empty()) interject(shown[0]);
+}
+
+void Session::interject(std::string_view lines) {
+  interject(make_chunk(std::string(lines) + typing_colour()));
 }
 
 void Session::notice(std::string_view text) {
-  interject(colour(3, true) + "*** " + std::string(text) + " ***" + colour(7, false) + "\r\n");
+  interject(make_chunk(colour(3, true) + "*** " + std::string(text) + " ***" + colour(7, false) +
+                       "\r\n" + typing_colour()));
 }
 
 void Session::log_off() {

@@ -17,6 +17,7 @@
 #include "logger.h"
 #include "member.h"
 #include "member_store.h"
+#include "output.h"
 #include "screens.h"
 #include "sign_in.h"
 #include "upload_receiver.h"
@@ -71,6 +72,9 @@ class Session : public Member {
   // (from its start request to its done request), unless switched off in Personal.
   // Without a download the terminal would show the signal as a character.
   std::string take_output();
+  // The same burst as pieces (some of them shared with other members),
+  // appended to `into`; returns its length in bytes.
+  std::size_t take_chunks(std::vector<Chunk>& into);
   bool has_output() const { return !out_.empty(); }
   // Called when output becomes waiting after there was none.
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
@@ -94,7 +98,7 @@ class Session : public Member {
   const std::string& name() const override { return name_; }
   void hear(const TalkEvent& event) override;
   void notice(std::string_view text) override;
-  void hear_clip(std::string_view clip) override;
+  void hear_clip(const Clip& clip) override;
 
  private:
   void handle(const InputEvent& e);
@@ -124,25 +128,32 @@ class Session : public Member {
   bool send_picture(std::string_view name, int text_row);
 
   void emit(std::string_view bytes);
-  void leave_graphics();                   // before a text screen, when a picture is shown
-  void interject(std::string_view lines);  // text arriving while the member types
+  void emit(Chunk shared);  // bytes that other members are sent too
+  void end_burst();         // the turn signal, where one is due
+  void leave_graphics();    // before a text screen, when a picture is shown
+  // Text arriving while the member types; `lines` ends in the colour of typing.
+  void interject(const Chunk& lines);
+  void interject(std::string_view lines);
   void begin_line(std::size_t max_length, std::string_view prompt);
   static std::string letter_lines(const std::vector<Letter>& letters, std::string_view lead,
                                   int rows, std::size_t& left_out);
   bool line_state() const;
 
+  // What hearing a talk line touches, together in memory: with many
+  // members in one line, each message reaches them all.
+  State state_ = State::ask_name;
+  OutputQueue out_;
+  std::function<void()> wakeup_;
+  LineEditor editor_{kNameLength};
+
   SessionEnv env_;
   std::uint64_t id_;
-  State state_ = State::ask_name;
   Area back_ = Area::conferences;  // where any_key returns to
   bool back_to_gallery_ = false;   // ... or to the gallery list
   std::string name_;
-  std::string out_;
-  std::function<void()> wakeup_;
   InputDecoder decoder_;
   std::vector<InputEvent> events_;
   std::optional<UploadReceiver> marker_upload_;  // bytes behind an upload marker
-  LineEditor editor_{kNameLength};
   SignIn sign_in_;
   std::string greeting_;  // shown once on the main menu
   bool signed_in_ = false;

@@ -127,9 +127,10 @@ std::size_t World::relay_clip(Member& m, std::string_view clip) {
   auto it = room_of_.find(&m);
   if (it == room_of_.end()) return 0;
   std::size_t heard = 0;
+  const Clip shared{clip};
   for (Member* p : rooms_[it->second].present) {
     if (p == &m) continue;
-    p->hear_clip(clip);
+    p->hear_clip(shared);
     ++heard;
   }
   return heard;

@@ -14,10 +14,12 @@ TEST(Options, DefaultsAndForms) {
   EXPECT_EQ(o->sign_in_time, std::chrono::seconds(120));
   EXPECT_EQ(o->unsigned_per_address, 8u);
   EXPECT_FALSE(o->test_hashes);
-  o = parse_options({"--port=7000", "--seed", "99", "--data", "/srv/v", "--listen", "::1",
-                     "--no-simulated", "--queue-limit", "65536", "--sign-in-time", "5",
-                     "--unsigned-per-address=3", "--test-hashes", "--port-file", "/tmp/p"},
-                    error);
+  EXPECT_EQ(o->io_threads, 4u);
+  o = parse_options(
+      {"--port=7000", "--seed", "99", "--data", "/srv/v", "--listen", "::1", "--no-simulated",
+       "--queue-limit", "65536", "--sign-in-time", "5", "--unsigned-per-address=3", "--test-hashes",
+       "--port-file", "/tmp/p", "--io-threads", "0"},
+      error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->port, 7000);
   EXPECT_EQ(o->seed, 99u);
@@ -29,6 +31,7 @@ TEST(Options, DefaultsAndForms) {
   EXPECT_EQ(o->unsigned_per_address, 3u);
   EXPECT_TRUE(o->test_hashes);
   EXPECT_EQ(o->port_file, "/tmp/p");
+  EXPECT_EQ(o->io_threads, 0u);
 }
 
 TEST(Options, Mistakes) {
@@ -39,6 +42,7 @@ TEST(Options, Mistakes) {
                                              {"--seed", "-1"},
                                              {"--max-connections", "0"},
                                              {"--queue-limit", "10"},
+                                             {"--io-threads", "65"},
                                              {"--data="},
                                              {"--sign-in-time", "0"},
                                              {"--unsigned-per-address", "0"},

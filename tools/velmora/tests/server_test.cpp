@@ -69,9 +69,17 @@ class ServerTest : public ::testing::Test {
     return c;
   }
 
+  // The log, read on the service's thread (the one that writes it).
+  std::string log_text() {
+    std::promise<std::string> p;
+    asio::post(io_, [&] { p.set_value(log_stream_.str()); });
+    return p.get_future().get();
+  }
+
   World world_{11, false};
   Gallery gallery_;
-  Logger log_{nullptr};
+  std::ostringstream log_stream_;
+  Logger log_{&log_stream_};
   MemberStore members_{"", HashCost::test, log_};
   asio::io_context io_;
   std::unique_ptr<Server> server_;
@@ -108,29 +116,68 @@ TEST_F(ServerTest, TwoTerminalsSeeEachOther) {
 TEST_F(ServerTest, AStalledReaderIsDroppedAndOthersGoOn) {
   ServerConfig config;
   config.queue_limit = 16 * 1024;
+  config.stall_time = 300ms;
   start(config);
   auto stalled = member("Stalled", 4096);
   auto talker = member("Talker");
   auto reader = member("Reader");
-  // The stalled member reads nothing from here on; the talk goes on.
+  // The stalled member reads nothing from here on; the talk goes on until
+  // it is cut off (its line stalled with more than the limit waiting).
   const std::string line(150, 'z');
-  std::size_t sent = 0;
   bool cut = false;
-  for (int i = 0; i < 20000 && !cut; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (int i = 0; !cut && std::chrono::steady_clock::now() < deadline; ++i) {
     talker->send(line + std::to_string(i) + "\r");
-    ++sent;
     if (i % 50 == 49) {
       // The line arrives over two rows and more: its end is enough.
       EXPECT_TRUE(reader->wait_for("z" + std::to_string(i) + "\r\n", 5s)) << i;
       cut = reader->received().find("Stalled was cut off") != std::string::npos;
     }
   }
-  EXPECT_TRUE(cut || reader->wait_for("Stalled was cut off", 5s));
+  EXPECT_TRUE(cut);
   talker->send("still here\r");
   EXPECT_TRUE(reader->wait_for("still here"));
-  EXPECT_LT(sent, 20000u);
   // Its last message cannot get through either: the line closes after a grace time.
   EXPECT_TRUE(wait_for_connections(2));
+  const std::string log = log_text();
+  EXPECT_NE(log.find("#1 dropped: could not keep up ("), std::string::npos) << log;
+  EXPECT_EQ(log.find("#2 dropped"), std::string::npos) << log;
+  EXPECT_EQ(log.find("#3 dropped"), std::string::npos) << log;
+}
+
+// The service falls behind (its thread is held up) while a member talks;
+// then every reader gets far more than the queue limit at once. Their lines
+// take it, so nobody is cut off.
+TEST_F(ServerTest, ABusyServiceCutsOffNoReaderThatKeepsUp) {
+  ServerConfig config;
+  config.queue_limit = 4096;
+  config.stall_time = 300ms;
+  start(config);
+  auto talker = member("Talker");
+  std::vector<std::unique_ptr<TcpClient>> readers;
+  for (int i = 0; i < 12; ++i) readers.push_back(member("Reader" + std::to_string(i)));
+  ASSERT_TRUE(talker->wait_for("Reader11 has joined"));
+  std::vector<std::thread> reading;
+  std::vector<int> heard(readers.size(), 0);
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    reading.emplace_back([&, i] { heard[i] = readers[i]->wait_for("the last line", 20s); });
+  }
+  const std::string line(150, 'q');
+  for (int round = 0; round < 3; ++round) {
+    std::promise<void> held;
+    asio::post(io_, [&] {
+      held.set_value();
+      std::this_thread::sleep_for(1s);  // longer than the stall time
+    });
+    held.get_future().wait();
+    for (int i = 0; i < 200; ++i) talker->send(line + std::to_string(i) + "\r");
+  }
+  talker->send("the last line\r");
+  for (auto& t : reading) t.join();
+  for (std::size_t i = 0; i < readers.size(); ++i) EXPECT_TRUE(heard[i]) << i;
+  const std::string log = log_text();
+  EXPECT_EQ(log.find("dropped"), std::string::npos) << log;
+  EXPECT_EQ(connections(), readers.size() + 1);
 }
 
 TEST_F(ServerTest, HoldsTwoHundredConnections) {
