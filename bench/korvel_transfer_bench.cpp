@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -232,16 +233,17 @@ void xmodem_bench(bool quick) {
   }
 }
 
-int free_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
+// Waits until velmora has written the port it listens on; 0 when it did not in time.
+int wait_for_port(const fs::path& port_file) {
+  for (int i = 0; i < 200; ++i) {
+    std::ifstream in(port_file);
+    std::string line;
+    // The line is whole once its end is there.
+    if (std::getline(in, line) && !in.eof() && std::atoi(line.c_str()) > 0)
+      return std::atoi(line.c_str());
+    ::usleep(50000);
+  }
+  return 0;
 }
 
 // The times of the 1000 Hz clicks in a sound log.
@@ -269,18 +271,25 @@ void download_bench(bool quick) {
   for (size_t i = 0; i < n; ++i) data.push_back(char((i * 40503u) >> 7));
   std::ofstream(dir / "data" / "downloads" / "BENCH.DAT", std::ios::binary) << data;
 
-  int port = free_port();
+  const fs::path port_file = dir / "velmora.port";
   pid_t service = ::fork();
   if (service == 0) {
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
-    std::string velmora = (program_dir() / "velmora").string(), p = std::to_string(port),
+    std::string velmora = (program_dir() / "velmora").string(), p = port_file.string(),
                 data_dir = (dir / "data").string();
-    ::execl(velmora.c_str(), velmora.c_str(), "--port", p.c_str(), "--no-simulated", "--data",
-            data_dir.c_str(), static_cast<char*>(nullptr));
+    ::execl(velmora.c_str(), velmora.c_str(), "--port", "0", "--port-file", p.c_str(),
+            "--no-simulated", "--data", data_dir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  ::usleep(300000);
+  const int port = wait_for_port(port_file);
+  if (port == 0) {
+    std::printf("\nBackground download: velmora did not start\n");
+    ::kill(service, SIGTERM);
+    ::waitpid(service, nullptr, 0);
+    fs::remove_all(dir);
+    return;
+  }
   std::printf("\nBackground download at %.0f bit/s, %zu bytes, korvel against the demo service\n",
               rate, n);
   std::printf("%-8s %8s %9s %s\n", "option", "seconds", "efficiency", "file");
@@ -300,7 +309,13 @@ void download_bench(bool quick) {
         "until \"Press any key to stop\"\nkey Esc\nwait 0.3\nkey Esc\nwait 0.3\n"
         "until \"AND NOW A MESSAGE\"\nkey Space\nuntil \"new member\"\nkey Space\n"
         "until \"Press any key to start\"\nkey Space\n"
-        "until \"Member name\" 20\ntype \"Bench\\r\"\nuntil \"Choose a letter\"\nkey Shift-F8\n"
+        // A new member of each run's own joins.
+        "until \"Member name\" 20\ntype \"NEW\\r\"\nuntil \"New member name\"\n"
+        "type \"Bench" +
+        std::string(1, option) +
+        "\\r\"\nuntil \"New password\"\ntype \"bench-42x\\r\"\n"
+        "until \"same password again\"\ntype \"bench-42x\\r\"\n"
+        "until \"Choose a letter\"\nkey Shift-F8\n"
         "until \"Choose a talk line\"\ntype \"1\"\nuntil \"/quit to leave\"\n"
         "type \"/get bench.dat\\r\"\nuntil \"is ready for you\"\nkey Alt-R\nuntil \"Selection?\"\n"
         "type \"" +

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -15,17 +16,28 @@
 
 namespace {
 
-int free_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+// A loopback port bound but not listening, held while the test runs: a call to it is
+// refused, and no other program can take it meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~RefusingPort() { ::close(fd_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
 
 void write_settings(const std::string& dir, const std::string& password) {
   std::ofstream f(dir + "/KORVEL.SET", std::ios::binary);
@@ -46,10 +58,13 @@ std::string past_start() {
 TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
   std::string dir = e2e::fresh_dir("korvel-pursuit");
   std::ofstream(dir + "/password.txt") << "sesame\n";
-  int node = free_port();
-  e2e::Velmora service({"--dialout-port", std::to_string(node), "--dialout-account", "1234",
-                        "--dialout-password-file", dir + "/password.txt"});
+  e2e::Velmora service({"--dialout-port", "0", "--dialout-port-file", dir + "/dialout.port",
+                        "--dialout-account", "1234", "--dialout-password-file",
+                        dir + "/password.txt"});
   ASSERT_TRUE(service.running()) << service.error;
+  // velmora tells its own port once every port it opens listens.
+  int node = std::atoi(e2e::read_file(dir + "/dialout.port").c_str());
+  ASSERT_GT(node, 0);
   std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n"
                                         << "555-0124 127.0.0.1:" << service.port << "\n";
   write_settings(dir, "sesame");
@@ -90,7 +105,8 @@ TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
 
 TEST(KorvelPursuit, LocalNodeThatNeverAnswersEndsInTheDisconnection) {
   std::string dir = e2e::fresh_dir("korvel-pursuit-silent");
-  int node = free_port();
+  RefusingPort refusing;
+  const int node = refusing.port();
   e2e::Velmora service({"--dialout-port", std::to_string(node), "--dialout-silent", "answer"});
   ASSERT_TRUE(service.running()) << service.error;
   std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n";

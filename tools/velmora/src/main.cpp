@@ -140,16 +140,11 @@ int main(int argc, char** argv) {
                    e.code().message());
     return 1;
   }
-  if (!options->port_file.empty() && !write_port_file(options->port_file, server.port())) {
-    log.log(0, "cannot write the port to " + options->port_file);
-    return 1;
-  }
-
   std::optional<DialoutServer> dialout;
-  if (options->dialout_port != 0) {
+  if (options->dialout_port) {
     DialoutServerConfig dc;
     dc.listen = config.listen;
-    dc.port = options->dialout_port;
+    dc.port = *options->dialout_port;
     dc.service_port = server.port();
     dc.network.account = options->dialout_account;
     dc.network.silent = dialout_stage_named(options->dialout_silent);
@@ -170,6 +165,16 @@ int main(int argc, char** argv) {
                      e.code().message());
       return 1;
     }
+    if (!options->dialout_port_file.empty() &&
+        !write_port_file(options->dialout_port_file, dialout->port())) {
+      log.log(0, "cannot write the dial-out port to " + options->dialout_port_file);
+      return 1;
+    }
+  }
+  // Written last: whoever waits for it finds every port open.
+  if (!options->port_file.empty() && !write_port_file(options->port_file, server.port())) {
+    log.log(0, "cannot write the port to " + options->port_file);
+    return 1;
   }
 
   asio::signal_set signals(io, SIGINT, SIGTERM);

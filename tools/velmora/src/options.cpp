@@ -44,6 +44,10 @@ std::string usage() {
          "                       at most (default 8)\n"
          "  --test-hashes        fast and weak password hashes: for test runs only\n"
          "  --dialout-port N     also run the simulated dial-out network on port N\n"
+         "                       (0 picks a free one)\n"
+         "  --dialout-port-file FILE\n"
+         "                       write the dial-out port there once listening (0 when\n"
+         "                       silent at the answer stage)\n"
          "  --dialout-account A  the account number it takes (default: any)\n"
          "  --dialout-password-file FILE\n"
          "                       the password it takes, on the file's first line\n"
@@ -123,7 +127,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!parse_unsigned<std::size_t>(value, 0, 64, o.io_threads)) return bad();
     } else if (name == "--dialout-port") {
       if (!take()) return std::nullopt;
-      if (!parse_unsigned<std::uint16_t>(value, 1, 65535, o.dialout_port)) return bad();
+      std::uint16_t port = 0;
+      if (!parse_unsigned<std::uint16_t>(value, 0, 65535, port)) return bad();
+      o.dialout_port = port;
+    } else if (name == "--dialout-port-file") {
+      if (!take()) return std::nullopt;
+      if (value.empty()) return bad();
+      o.dialout_port_file = value;
     } else if (name == "--dialout-account") {
       if (!take()) return std::nullopt;
       o.dialout_account = value;
@@ -139,6 +149,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       error = "unknown option " + name;
       return std::nullopt;
     }
+  }
+  if (!o.dialout_port_file.empty() && !o.dialout_port) {
+    error = "--dialout-port-file needs --dialout-port";
+    return std::nullopt;
   }
   return o;
 }

@@ -23,8 +23,10 @@ struct Options {
   std::size_t unsigned_per_address = 8;    // callers from one address not signed in yet
   bool test_hashes = false;                // fast, weak password hashes for test runs
   std::string port_file;                   // the port is written there once listening
-  // The simulated dial-out network (dialout_network.h) on a port of its own; 0: none.
-  std::uint16_t dialout_port = 0;
+  // The simulated dial-out network (dialout_network.h) on a port of its own (0 takes a free
+  // one); none when not asked for. Its port is written to `dialout_port_file` when given.
+  std::optional<std::uint16_t> dialout_port;
+  std::string dialout_port_file;
   std::string dialout_account;        // empty: any account is taken
   std::string dialout_password_file;  // its first line is the password; empty: any
   std::string dialout_silent;         // the stage at which the network says nothing

@@ -141,7 +141,14 @@ TEST(DialoutNetwork, Options) {
   EXPECT_EQ(o->dialout_password_file, "/tmp/pw");
   EXPECT_EQ(dialout_stage_named(o->dialout_silent), DialoutStage::reset);
   EXPECT_FALSE(parse_options({"--dialout-silent", "later"}, error));
-  EXPECT_FALSE(parse_options({"--dialout-port", "0"}, error));
+  EXPECT_FALSE(parse_options({"--dialout-port", "70000"}, error));
+  // Port 0 takes a free one, which the port file tells; a port file alone means nothing.
+  o = parse_options({"--dialout-port", "0", "--dialout-port-file", "/tmp/d"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->dialout_port, 0);
+  EXPECT_EQ(o->dialout_port_file, "/tmp/d");
+  EXPECT_FALSE(parse_options({"--dialout-port-file", "/tmp/d"}, error));
+  EXPECT_FALSE(parse_options({}, error)->dialout_port);
 }
 
 }  // namespace
