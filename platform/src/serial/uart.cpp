@@ -267,12 +267,7 @@ uint8_t Uart::in(uint16_t reg) {
       polled_empty_ = polled_busy_ = false;
       return uint8_t((lsr_ & ~(kLsrThre | kLsrTemt)) | drain_tx_bits_);
     }
-    if ((reg & 7) == 0) {
-      polled_empty_ = polled_busy_ = false;
-      lsr_ &= uint8_t(~kLsrDr);
-      irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
-      return rbr_;
-    }
+    if ((reg & 7) == 0) return handler_takes_received();
   }
   return read_slow(reg);
 }
@@ -287,12 +282,7 @@ uint8_t Uart::in(uint16_t reg) {
       polled_empty_ = !(lsr_ & kLsrDr);
       return uint8_t((lsr_ & ~kLsrTemt) | kLsrThre | (t >= shift_end_ ? kLsrTemt : 0));
     }
-    if ((reg & 7) == 0) {
-      polled_empty_ = polled_busy_ = false;
-      lsr_ &= uint8_t(~kLsrDr);
-      irq_dropped_ = true;  // the handler's own turn: the line follows when it returns
-      return rbr_;
-    }
+    if ((reg & 7) == 0) return handler_takes_received();
   }
   return read_register(reg);
 }

@@ -46,6 +46,14 @@ class Uart final : public PortDevice {
   }
   void transmitter_done();
   uint8_t read_slow(uint16_t reg);
+  // The handler's own receive buffer read: the byte leaves, and the request line follows
+  // when the handler returns.
+  uint8_t handler_takes_received() {
+    polled_empty_ = polled_busy_ = false;
+    lsr_ &= uint8_t(~0x01);
+    irq_dropped_ = true;
+    return rbr_;
+  }
   uint8_t read_register(uint16_t reg);
   void shift_out(uint8_t b, double now);
   void receive_due(double now);
