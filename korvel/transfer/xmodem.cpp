@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formats/xmodem_crc.h"
 #include "korvel/core/numbers.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -56,11 +57,7 @@ std::string checksum(std::string_view data) {
 
 std::string crc(std::string_view data) {
   if (data.empty()) return {};
-  uint16_t v = 0;
-  for (char c : data) {
-    v = uint16_t(v ^ (uint16_t(uint8_t(c)) << 8));
-    for (int i = 0; i < 8; ++i) v = uint16_t(v & 0x8000 ? (v << 1) ^ 0x1021 : v << 1);
-  }
+  const uint16_t v = formats::xmodem_crc(data);
   return std::string{char(v >> 8), char(v & 0xFF)};
 }
 

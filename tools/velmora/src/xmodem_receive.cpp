@@ -2,21 +2,13 @@
 
 #include <cctype>
 
+#include "formats/xmodem_crc.h"
+
 namespace velmora {
 namespace {
 
 constexpr char kSoh = 1, kEot = 4, kAck = 6, kNak = 21, kCan = 24;
 constexpr std::size_t kBlockBytes = 3 + 128 + 2;
-
-std::uint16_t crc16(std::string_view data) {
-  std::uint16_t v = 0;
-  for (char c : data) {
-    v = static_cast<std::uint16_t>(v ^ (static_cast<unsigned char>(c) << 8));
-    for (int i = 0; i < 8; ++i)
-      v = static_cast<std::uint16_t>(v & 0x8000 ? (v << 1) ^ 0x1021 : v << 1);
-  }
-  return v;
-}
 
 std::string cleaned(std::string_view s, std::size_t max) {
   std::string out;
@@ -81,7 +73,7 @@ void XmodemReceive::block_done(std::string& out) {
   std::string_view data = std::string_view(block_).substr(3, 128);
   std::uint16_t check = static_cast<std::uint16_t>(static_cast<unsigned char>(block_[131]) << 8 |
                                                    static_cast<unsigned char>(block_[132]));
-  bool good = number + complement == 255 && crc16(data) == check;
+  bool good = number + complement == 255 && formats::xmodem_crc(data) == check;
   if (good && number == (expected_ & 0xFF)) {
     file_.write(data.data(), static_cast<std::streamsize>(data.size()));
     if (!file_) {

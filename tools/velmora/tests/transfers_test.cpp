@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "download_service.h"
+#include "formats/xmodem_crc.h"
 #include "session.h"
 #include "xmodem_receive.h"
 
@@ -123,19 +124,9 @@ TEST(VelmoraDownload, TurnSignalsOnlyWhileTheDownloadRuns) {
   EXPECT_EQ(s.take_output(), "\x04*UDONE**");
 }
 
-std::uint16_t crc16(std::string_view data) {
-  std::uint16_t v = 0;
-  for (char c : data) {
-    v = static_cast<std::uint16_t>(v ^ (static_cast<unsigned char>(c) << 8));
-    for (int i = 0; i < 8; ++i)
-      v = static_cast<std::uint16_t>(v & 0x8000 ? (v << 1) ^ 0x1021 : v << 1);
-  }
-  return v;
-}
-
 std::string block(int n, std::string data) {
   data.resize(128, '\x1a');
-  std::uint16_t c = crc16(data);
+  std::uint16_t c = formats::xmodem_crc(data);
   return std::string{'\x01', static_cast<char>(n & 255), static_cast<char>(255 - (n & 255))} +
          data + static_cast<char>(c >> 8) + static_cast<char>(c & 0xFF);
 }
