@@ -3,6 +3,8 @@
 #include <array>
 #include <chrono>
 
+#include "listener.h"
+
 namespace velmora {
 namespace {
 
@@ -181,12 +183,7 @@ void DialoutServer::start() {
     log_.log(0, "dial-out network: silent at the answer stage, no port opened");
     return;
   }
-  asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.listen), config_.port);
-  acceptor_.open(endpoint.protocol());
-  acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen(asio::socket_base::max_listen_connections);
-  port_ = acceptor_.local_endpoint().port();
+  port_ = listen_on(acceptor_, config_.listen, config_.port);
   std::string note =
       "dial-out network listening on " + config_.listen + ":" + std::to_string(port_);
   if (config_.network.silent)

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 
+#include "listener.h"
 #include "session.h"
 
 namespace velmora {
@@ -437,12 +438,7 @@ asio::io_context& Server::next_io() {
 }
 
 void Server::start() {
-  asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config_.listen), config_.port);
-  acceptor_.open(endpoint.protocol());
-  acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen(asio::socket_base::max_listen_connections);
-  port_ = acceptor_.local_endpoint().port();
+  port_ = listen_on(acceptor_, config_.listen, config_.port);
   log_.log(0, "listening on " + config_.listen + ":" + std::to_string(port_));
   for (std::size_t i = 0; i < config_.io_threads; ++i) {
     io_contexts_.push_back(std::make_unique<asio::io_context>(1));
