@@ -122,16 +122,25 @@ TEST_F(ServerTest, AStalledReaderIsDroppedAndOthersGoOn) {
   auto talker = member("Talker");
   auto reader = member("Reader");
   // The stalled member reads nothing from here on; the talk goes on until
-  // it is cut off (its line stalled with more than the limit waiting).
+  // it is cut off (its line stalled with more than the limit waiting). The
+  // system's socket buffers take megabytes first, so that takes a while. The
+  // talker and the reader read as they go, so that however slowly this
+  // thread runs, no more than a few lines ever wait for either of them.
   const std::string line(150, 'z');
+  const std::string_view kCutOff = "Stalled was cut off";
+  std::size_t looked = 0;  // where the reader's text was searched up to
   bool cut = false;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   for (int i = 0; !cut && std::chrono::steady_clock::now() < deadline; ++i) {
     talker->send(line + std::to_string(i) + "\r");
     if (i % 50 == 49) {
+      const std::string end = "z" + std::to_string(i) + "\r";
+      ASSERT_TRUE(talker->wait_for(end, 10s)) << i;  // the echo of its own typing
       // The line arrives over two rows and more: its end is enough.
-      EXPECT_TRUE(reader->wait_for("z" + std::to_string(i) + "\r\n", 5s)) << i;
-      cut = reader->received().find("Stalled was cut off") != std::string::npos;
+      ASSERT_TRUE(reader->wait_for(end + "\n", 10s)) << i;
+      const std::string_view heard = reader->received();
+      cut = heard.find(kCutOff, looked) != std::string::npos;
+      looked = heard.size() - std::min(heard.size(), kCutOff.size());
     }
   }
   EXPECT_TRUE(cut);
