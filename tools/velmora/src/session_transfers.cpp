@@ -82,9 +82,12 @@ std::size_t Session::xmodem_upload_bytes(std::string_view bytes) {
 }
 
 void Session::xmodem_upload_ended() {
-  std::string text;
+  std::string taken, text;
   switch (xmodem_upload_.take_outcome()) {
     case XmodemReceive::Outcome::received:
+      // Another upload may have taken the name announced at the start meanwhile.
+      if (xmodem_upload_.name() != xmodem_upload_.announced())
+        taken = xmodem_upload_.announced() + " was taken meanwhile.";
       text = "Thank you: " + xmodem_upload_.name() + " (" + std::to_string(xmodem_upload_.bytes()) +
              " bytes) is in the Warehall.";
       break;
@@ -96,7 +99,7 @@ void Session::xmodem_upload_ended() {
       break;
   }
   env_.log.log(id_, "Xmodem upload ended: " + text);
-  emit("\r\n  " + text + "\r\n");
+  emit("\r\n  " + (taken.empty() ? "" : taken + "\r\n  ") + text + "\r\n");
   wait_key(Area::warehall);
 }
 

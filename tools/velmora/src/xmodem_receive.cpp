@@ -1,6 +1,11 @@
 #include "xmodem_receive.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "formats/xmodem_crc.h"
 
@@ -33,15 +38,62 @@ std::string XmodemReceive::clean_name(std::string_view typed) {
   return ext.empty() ? base : base + "." + ext;
 }
 
+std::string XmodemReceive::numbered_name(const std::string& name, int n) {
+  if (n <= 1) return name;
+  const std::size_t dot = name.find('.');
+  const std::string suffix = "-" + std::to_string(n);
+  std::string base = name.substr(0, dot);
+  base.resize(std::min(base.size(), 8 - std::min<std::size_t>(8, suffix.size())));
+  return base + suffix + (dot == std::string::npos ? "" : name.substr(dot));
+}
+
+namespace {
+
+// A temporary that is this upload's alone: created only where no file is, so
+// two uploads of one name never write into the same one. Empty when none can
+// be made.
+std::filesystem::path own_temporary(const std::filesystem::path& folder, const std::string& name) {
+  for (int n = 1; n <= XmodemReceive::kMaxNames; ++n) {
+    std::filesystem::path p = folder / ("." + name + "." + std::to_string(n) + ".part");
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return p;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+}  // namespace
+
+XmodemReceive::~XmodemReceive() {
+  file_.close();
+  std::error_code ec;
+  if (!part_.empty()) std::filesystem::remove(part_, ec);
+}
+
 std::string XmodemReceive::begin(const std::filesystem::path& folder, std::string_view typed,
                                  std::uint64_t now_ms) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  name_ = clean_name(typed);
-  target_ = folder / name_;
-  part_ = folder / (name_ + ".PART");
+  folder_ = folder;
+  wanted_ = clean_name(typed);
+  name_.clear();
+  for (int n = 1; n <= kMaxNames && name_.empty(); ++n) {
+    std::string candidate = numbered_name(wanted_, n);
+    if (!std::filesystem::exists(folder / candidate, ec)) name_ = std::move(candidate);
+  }
+  announced_ = name_;
+  if (!name_.empty()) part_ = own_temporary(folder, wanted_);
+  if (part_.empty()) {
+    outcome_ = Outcome::failed;
+    return {};
+  }
   file_.open(part_, std::ios::binary | std::ios::trunc);
   if (!file_) {
+    std::filesystem::remove(part_, ec);
+    part_.clear();
     outcome_ = Outcome::failed;
     return {};
   }
@@ -55,16 +107,39 @@ std::string XmodemReceive::begin(const std::filesystem::path& folder, std::strin
   return "C";
 }
 
+// Puts the temporary in place under the first free numbered name, never over
+// a file that is there.
+bool XmodemReceive::store() {
+  for (int n = 1; n <= kMaxNames; ++n) {
+    std::string candidate = numbered_name(wanted_, n);
+    const std::filesystem::path target = folder_ / candidate;
+    // A hard link is made only where no file is.
+    if (::link(part_.c_str(), target.c_str()) == 0) {
+      name_ = std::move(candidate);
+      return true;  // finish() removes the temporary's own name
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: all uploads run on the service's one
+    // thread, so nothing of this service comes between the look and the rename.
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) || ec) continue;
+    std::filesystem::rename(part_, target, ec);
+    if (ec) return false;
+    part_.clear();
+    name_ = std::move(candidate);
+    return true;
+  }
+  return false;
+}
+
 void XmodemReceive::finish(Outcome o) {
   active_ = false;
   outcome_ = o;
-  file_.close();
+  file_.close();  // the last of the data is written here
+  if (o == Outcome::received && (file_.fail() || !store())) outcome_ = Outcome::failed;
   std::error_code ec;
-  if (o == Outcome::received) {
-    std::filesystem::rename(part_, target_, ec);
-    if (ec) outcome_ = Outcome::failed;
-  }
-  if (outcome_ != Outcome::received) std::filesystem::remove(part_, ec);
+  if (!part_.empty()) std::filesystem::remove(part_, ec);
+  part_.clear();
 }
 
 void XmodemReceive::block_done(std::string& out) {

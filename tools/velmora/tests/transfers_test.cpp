@@ -1,6 +1,7 @@
 // The service's side of the terminal's transfers: download frames byte for byte from the
 // shelf, the talk-line commands that choose a file, and the Xmodem receiver with its
-// clean file names, duplicate and damaged blocks, cancel and time-outs.
+// clean file names, duplicate and damaged blocks, cancel and time-outs, and uploads of
+// one name that each keep a file of their own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -144,6 +145,19 @@ TEST(VelmoraXmodem, CleanNamesStayInTheFolder) {
                {"a.b.c", "A.BC"},
                {"..", "UPLOAD.BIN"}};
   for (const Case& c : cases) EXPECT_EQ(XmodemReceive::clean_name(c.typed), c.kept) << c.typed;
+
+  // When a name is taken, the next free one keeps the 8.3 form.
+  struct Numbered {
+    const char* name;
+    int n;
+    const char* kept;
+  } numbered[] = {{"PIC.PXL", 1, "PIC.PXL"},
+                  {"PIC.PXL", 2, "PIC-2.PXL"},
+                  {"PICTURES.PXL", 2, "PICTUR-2.PXL"},
+                  {"LONGNAME", 999, "LONG-999"},
+                  {"UPLOAD.BIN", 10, "UPLOA-10.BIN"}};
+  for (const Numbered& c : numbered)
+    EXPECT_EQ(XmodemReceive::numbered_name(c.name, c.n), c.kept) << c.name << " " << c.n;
 }
 
 TEST(VelmoraXmodem, ReceivesBlocksAndAnswersEachOne) {
@@ -165,7 +179,77 @@ TEST(VelmoraXmodem, ReceivesBlocksAndAnswersEachOne) {
   std::string padded = second;
   padded.resize(128, '\x1a');
   EXPECT_EQ(got, first + padded);
-  EXPECT_FALSE(fs::exists(d.dir / "uploads" / "PIC.PXL.PART"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.dir / "uploads"), fs::directory_iterator()), 1);
+}
+
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Two members upload the same name at once, their blocks interleaved, and a
+// third does later: each is thanked for a file of its own, and none replaces
+// another.
+TEST(VelmoraXmodem, UploadsOfOneNameEachKeepTheirOwnFile) {
+  TempData d;
+  const fs::path up = d.dir / "uploads";
+  XmodemReceive ann, bob, cid;
+  std::string out;
+  EXPECT_EQ(ann.begin(up, "pic.pxl", 0), "C");
+  EXPECT_EQ(bob.begin(up, "PIC.PXL", 0), "C");
+  const std::string a1(128, 'a'), a2(128, 'A'), b1(128, 'b'), b2(128, 'B');
+  ann.feed(block(1, a1), 10, out);
+  bob.feed(block(1, b1), 10, out);
+  ann.feed(block(2, a2), 20, out);
+  bob.feed(block(2, b2) + "\x04", 20, out);  // Bob's ends first
+  ann.feed("\x04", 30, out);
+  EXPECT_EQ(out, "\x06\x06\x06\x06\x06\x06");
+  EXPECT_EQ(bob.take_outcome(), XmodemReceive::Outcome::received);
+  EXPECT_EQ(ann.take_outcome(), XmodemReceive::Outcome::received);
+  // The first to end has the name; the other is kept under the next one.
+  EXPECT_EQ(bob.name(), "PIC.PXL");
+  EXPECT_EQ(ann.name(), "PIC-2.PXL");
+  EXPECT_EQ(ann.announced(), "PIC.PXL");
+  EXPECT_EQ(file_text(up / "PIC.PXL"), b1 + b2);
+  EXPECT_EQ(file_text(up / "PIC-2.PXL"), a1 + a2);
+
+  EXPECT_EQ(cid.begin(up, "Pic.Pxl", 40), "C");
+  EXPECT_EQ(cid.announced(), "PIC-3.PXL");
+  cid.feed(block(1, "later") + "\x04", 50, out);
+  EXPECT_EQ(cid.take_outcome(), XmodemReceive::Outcome::received);
+  EXPECT_EQ(cid.name(), "PIC-3.PXL");
+  EXPECT_EQ(file_text(up / "PIC-3.PXL").substr(0, 5), "later");
+  EXPECT_EQ(file_text(up / "PIC.PXL"), b1 + b2);
+  // Three files and nothing else: no temporary is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(up), fs::directory_iterator()), 3);
+}
+
+// In the Warehall: the member whose name was taken meanwhile is told so, and
+// each is told the name the file was stored under.
+TEST(VelmoraXmodem, EachMemberIsToldTheNameTheFileIsKeptAs) {
+  TempData d;
+  Shelf shelf = Shelf::load(d.dir);
+  World world(1, false);
+  Gallery gallery;
+  Logger log(nullptr);
+  MemberStore members{"", HashCost::test, log};
+  Session ann(SessionEnv{world, gallery, log, members, &shelf}, 1);
+  Session bob(SessionEnv{world, gallery, log, members, &shelf}, 2);
+  for (auto [s, name] : {std::pair{&ann, "Ann"}, std::pair{&bob, "Bob"}}) {
+    s->start();
+    s->receive("NEW\r" + std::string(name) + "\rtide-42x\rtide-42x\r");
+    s->receive(std::string(10, '\x1b') + "A");
+    s->receive("U");
+    s->receive("pic.pxl\r");
+    EXPECT_NE(s->take_output().find("Your file will be kept as PIC.PXL."), std::string::npos);
+  }
+  bob.receive(block(1, "Bob's") + "\x04");
+  EXPECT_NE(bob.take_output().find("\r\n  Thank you: PIC.PXL (128 bytes) is in the Warehall."),
+            std::string::npos);
+  ann.receive(block(1, "Ann's") + "\x04");
+  EXPECT_NE(ann.take_output().find("\r\n  PIC.PXL was taken meanwhile.\r\n"
+                                   "  Thank you: PIC-2.PXL (128 bytes) is in the Warehall."),
+            std::string::npos);
 }
 
 TEST(VelmoraXmodem, CancelAndTimeOutsLeaveNoFile) {
@@ -185,6 +269,13 @@ TEST(VelmoraXmodem, CancelAndTimeOutsLeaveNoFile) {
   EXPECT_EQ(rx.tick(1000 + XmodemReceive::kGiveUpMs), "\x18\x18");
   EXPECT_FALSE(rx.active());
   EXPECT_EQ(rx.take_outcome(), XmodemReceive::Outcome::failed);
+  EXPECT_TRUE(fs::is_empty(d.dir / "uploads"));
+
+  {  // the member hangs up in the middle
+    XmodemReceive cut;
+    cut.begin(d.dir / "uploads", "x.bin", 0);
+    cut.feed(block(1, "abc"), 5, out);
+  }
   EXPECT_TRUE(fs::is_empty(d.dir / "uploads"));
 }
 
