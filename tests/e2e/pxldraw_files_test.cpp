@@ -175,6 +175,7 @@ TEST(PxldrawFiles, HugeFilesLoadInLittleMemory) {
   s += cell(kExitCell);
   e2e::Run r = e2e::run_program("pxldraw", s, dir, {}, 120, kAddressSpace);
   fs::remove(huge);
+  fs::remove(dir + "/SKIPS.PXL");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_EQ(file_text(dir + "/FROMRAW.PXL"), pxl({"C14 320,175 100"}));
   EXPECT_EQ(file_text(dir + "/FROMTEXT.PXL"), pxl({"L4 320,175 320,275"}));
