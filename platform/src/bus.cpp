@@ -1,6 +1,7 @@
 #include "platform/bus.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/machine.h"
 
@@ -161,23 +162,69 @@ void Bus::set_irq(int irq, bool level) {
   }
 }
 
+namespace {
+
+// The AT's fixed priorities, highest first: IRQ 8-15 come in through the master's input 2,
+// the cascade, so they rank where IRQ 2 does, between IRQ 1 and IRQ 3.
+constexpr std::array<int, 16> kPriorityOrder = {0,  1,  2,  8, 9, 10, 11, 12,
+                                                13, 14, 15, 3, 4, 5,  6,  7};
+
+// Marks a delivery in progress for as long as it runs, however it ends.
+struct Delivering {
+  bool& flag;
+  explicit Delivering(bool& f) : flag(f) { flag = true; }
+  ~Delivering() { flag = false; }
+  Delivering(const Delivering&) = delete;
+  Delivering& operator=(const Delivering&) = delete;
+};
+
+// One handler's run as the CPU makes it: entered with interrupts disabled, which its IRET
+// enables again. A handler left by an exception returns through here too, but never reached
+// its end-of-interrupt: its in-service bits are cleared, or its line and every line below it
+// would stay held off for good.
+class HandlerFrame {
+ public:
+  HandlerFrame(bool& interrupts, std::array<uint8_t, 2>& isr, int irq)
+      : interrupts_(interrupts), isr_(isr), irq_(irq), exceptions_(std::uncaught_exceptions()) {
+    interrupts_ = false;
+  }
+  ~HandlerFrame() {
+    if (std::uncaught_exceptions() > exceptions_) {
+      isr_[size_t(irq_ >> 3)] &= uint8_t(~(1u << (irq_ & 7)));
+      if (irq_ >= 8 && isr_[1] == 0) isr_[0] &= uint8_t(~0x04);
+    }
+    interrupts_ = true;
+  }
+  HandlerFrame(const HandlerFrame&) = delete;
+  HandlerFrame& operator=(const HandlerFrame&) = delete;
+
+ private:
+  bool& interrupts_;
+  std::array<uint8_t, 2>& isr_;
+  int irq_;
+  int exceptions_;
+};
+
+}  // namespace
+
 void Bus::deliver_interrupts() {
   if (!if_ || delivering_) return;
   // Nothing unmasked is requested (the common case at a service point): no source to scan.
   if (!((irr_[0] & ~imr_[0]) | (irr_[1] & ~imr_[1]))) return;
-  delivering_ = true;
+  Delivering delivering(delivering_);
   for (int guard = 0; guard < 1024; ++guard) {
     int found = -1;
-    for (int irq = 0; irq < 16 && found < 0; ++irq) {
+    for (int irq : kPriorityOrder) {
       int chip = irq >> 3;
       uint8_t bit = uint8_t(1u << (irq & 7));
-      // A higher-priority in-service interrupt blocks this one and everything below it.
-      if (chip == 0 && (isr_[0] & (bit | (bit - 1)))) break;
-      if (chip == 1) {
-        if ((imr_[0] & 0x04) || (isr_[0] & 0x07)) break;
-        if (isr_[1] & (bit | (bit - 1))) break;
+      // An in-service interrupt of the same or a higher priority holds this one off; the
+      // slave's lines also need the cascade unmasked and free.
+      if (isr_[chip] & (bit | (bit - 1))) continue;
+      if (chip == 1 && ((imr_[0] & 0x04) || (isr_[0] & 0x07))) continue;
+      if ((irr_[chip] & bit) && !(imr_[chip] & bit)) {
+        found = irq;
+        break;
       }
-      if ((irr_[chip] & bit) && !(imr_[chip] & bit)) found = irq;
     }
     if (found < 0) break;
     int chip = found >> 3;
@@ -186,11 +233,9 @@ void Bus::deliver_interrupts() {
     isr_[chip] |= bit;
     if (chip == 1) isr_[0] |= 0x04;
     int vec = found < 8 ? 8 + found : 0x70 + found - 8;
-    if_ = false;  // the CPU enters a handler with interrupts disabled; IRET restores them
+    HandlerFrame frame(if_, isr_, found);
     if (vectors_[vec]) vectors_[vec]();
-    if_ = true;
   }
-  delivering_ = false;
 }
 
 uint8_t Bus::pic_in(uint16_t port) {

@@ -229,6 +229,30 @@ void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, P
   }
 }
 
+void Files::append_all(std::string_view name, std::span<const uint8_t> bytes, Privacy p) {
+  Resolved r = resolve(dir_, name);
+  FdGuard g{open_for_writing(dir_, r, O_RDWR, p)};
+  struct stat st {};
+  if (::fstat(g.fd, &st) != 0) fail(dir_, r);
+  const off_t old_length = st.st_size;
+  uint8_t last = 0;
+  const bool marker =
+      old_length > 0 && ::pread(g.fd, &last, 1, old_length - 1) == 1 && last == kEofMark;
+  try {
+    files::write_all_at(g.fd, marker ? old_length - 1 : old_length, bytes.data(), bytes.size(),
+                        r.dos_name);
+    if (::fsync(g.fd) != 0) throw RuntimeError(files::error_for_errno(errno), r.dos_name);
+  } catch (...) {
+    // Shortening a file needs no room, so the old length comes back even on a full disk.
+    if (!r.found) {
+      ::unlink(r.path.c_str());
+    } else if (::ftruncate(g.fd, old_length) == 0 && marker) {
+      (void)::pwrite(g.fd, &kEofMark, 1, old_length - 1);
+    }
+    throw;
+  }
+}
+
 bool Files::exists(std::string_view name) const {
   auto c = files::canonical_name(name);
   if (!c) return false;

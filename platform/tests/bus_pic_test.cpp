@@ -1,6 +1,7 @@
 // Interrupt delivery through the 8259 model: masks, end of interrupt, disabled interrupts.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,72 @@ TEST_F(PicTest, NoEndOfInterruptBlocksTheNextOne) {
   m.bus().out(0x20, 0x20);
   pulse();
   EXPECT_EQ(calls, 2);
+}
+
+// A handler left by an exception (before its end-of-interrupt) leaves interrupts enabled
+// and delivery working: the next request on the same line runs it again.
+TEST_F(PicTest, AHandlerThatThrowsLeavesDeliveryOn) {
+  m.bus().set_vector(0x0C, [this] {
+    if (++calls == 1) throw std::runtime_error("handler failed");
+    m.bus().out(0x20, 0x20);
+  });
+  m.bus().out(0x21, m.bus().in(0x21) & ~0x10);
+  EXPECT_THROW(pulse(), std::runtime_error);
+  m.bus().set_irq(4, false);
+  EXPECT_TRUE(m.bus().interrupts_enabled());
+  pulse();
+  EXPECT_EQ(calls, 2);
+}
+
+// The AT's priorities: IRQ 8-15 come in on the cascade (IRQ 2), so they rank above IRQ 3-7.
+TEST(PicPriority, SlaveLinesRankAtTheCascade) {
+  pc::Config c;
+  c.virtual_clock = true;
+  pc::Machine m(c);
+  pc::Bus& bus = m.bus();
+  std::vector<int> order;
+  bool eoi = true;
+  auto vector_of = [](int irq) { return irq < 8 ? 8 + irq : 0x70 + irq - 8; };
+  for (int irq : {3, 4, 9})
+    bus.set_vector(vector_of(irq), [&, irq] {
+      order.push_back(irq);
+      if (!eoi) return;
+      if (irq >= 8) bus.out(0xA0, 0x20);
+      bus.out(0x20, 0x20);
+    });
+  bus.out(0x21, bus.in(0x21) & ~0x18);  // IRQ 3 and 4
+  bus.out(0xA1, bus.in(0xA1) & ~0x02);  // IRQ 9
+
+  // Requested together, they run highest priority first.
+  bus.cli();
+  for (int irq : {4, 9, 3}) bus.set_irq(irq, true);
+  bus.sti();
+  m.service();
+  EXPECT_EQ(order, (std::vector<int>{9, 3, 4}));
+  for (int irq : {3, 4, 9}) bus.set_irq(irq, false);
+
+  // While one is in service (no end-of-interrupt yet), only a higher one gets through.
+  struct Case {
+    int first, second;
+    bool delivered;
+  };
+  for (Case k : {Case{4, 9, true}, Case{3, 9, true}, Case{9, 3, false}, Case{9, 4, false}}) {
+    order.clear();
+    eoi = false;
+    bus.set_irq(k.first, true);
+    m.service();
+    bus.set_irq(k.second, true);
+    m.service();
+    EXPECT_EQ(order.size(), k.delivered ? 2u : 1u) << k.first << " then " << k.second;
+    bus.set_irq(k.first, false);
+    bus.set_irq(k.second, false);
+    // Back to nothing in service: end both chips' interrupts.
+    for (int i = 0; i < 2; ++i) {
+      bus.out(0xA0, 0x20);
+      bus.out(0x20, 0x20);
+    }
+    eoi = true;
+  }
 }
 
 TEST_F(PicTest, VectorTableShowsInstalledHandlers) {

@@ -12,10 +12,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-#include "file_size_limit.h"
 #include <vector>
 
+#include "file_size_limit.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -281,6 +280,31 @@ TEST_F(FilesTest, ReplaceAllSavesTheWholeFileOrNothing) {
   EXPECT_EQ(get("LINKED.PXL"), "after");
   fs::create_directory(dir_ / "SUB");
   EXPECT_EQ(error_of([&] { f_.replace_all("SUB", bytes("x")); }), pc::kPathFileAccessError);
+}
+
+TEST_F(FilesTest, AppendAllAddsEveryByteOrNone) {
+  auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  put("pic.pxl", "old\r\n");
+  f_.append_all("PIC.PXL", bytes("new\r\n"));
+  EXPECT_EQ(get("pic.pxl"), "old\r\nnew\r\n");
+  put("CAPTURE.TXT", "text\x1a");  // the new bytes take the EOF marker's place
+  f_.append_all("CAPTURE.TXT", bytes("more"));
+  EXPECT_EQ(get("CAPTURE.TXT"), "textmore");
+
+  // On a full disk the file is as it was, its EOF marker included, and a new file is gone.
+  put("MARKED.TXT", "text\x1a");
+  {
+    FileSizeLimit full(12);
+    EXPECT_EQ(error_of([&] { f_.append_all("pic.pxl", bytes(std::string(300, 'x'))); }),
+              pc::kDiskFull);
+    EXPECT_EQ(error_of([&] { f_.append_all("MARKED.TXT", bytes(std::string(300, 'x'))); }),
+              pc::kDiskFull);
+    EXPECT_EQ(error_of([&] { f_.append_all("NEW.PXL", bytes(std::string(300, 'x'))); }),
+              pc::kDiskFull);
+  }
+  EXPECT_EQ(get("pic.pxl"), "old\r\nnew\r\n");
+  EXPECT_EQ(get("MARKED.TXT"), "text\x1a");
+  EXPECT_EQ(entries(dir_), (std::set<std::string>{"pic.pxl", "CAPTURE.TXT", "MARKED.TXT"}));
 }
 
 TEST_F(FilesTest, MissingDirectoryAndFolderNames) {

@@ -12,6 +12,17 @@ CommandRecord of_kind(Kind k) {
 }
 }  // namespace
 
+bool CommandRecord::has_negative_radius() const {
+  switch (kind()) {
+    case kCircle:
+      return word(field::kRadius) < 0;
+    case kEllipse:
+      return word(field::kRadiusX) < 0 || word(field::kRadiusY) < 0;
+    default:
+      return false;
+  }
+}
+
 CommandRecord CommandRecord::circle(int x, int y, int radius, int colour) {
   CommandRecord r = of_kind(kCircle);
   r.set_word(field::kX, x);

@@ -40,6 +40,9 @@ struct CommandRecord {
   uint8_t byte(int offset) const { return bytes[size_t(offset)]; }
   void set_byte(int offset, int v) { bytes[size_t(offset)] = uint8_t(v); }
   bool operator==(const CommandRecord&) const = default;
+  // A circle or ellipse with a radius below 0: no tool makes one and no drawing takes one,
+  // so only a damaged file holds it.
+  bool has_negative_radius() const;
 
   // Records by kind, with their fields in the order of the layout.
   static CommandRecord circle(int x, int y, int radius, int colour);

@@ -135,10 +135,8 @@ void save_picture(Editor& e) {
       std::vector<uint8_t> bytes = write_raw(e.buffer);
       files.replace_all(target, bytes);
     } else if (append) {
-      pc::TextWriter w = files.open_append(target);
-      w.write("\r\n");
-      w.write(write_pxl_text(e.buffer));
-      w.close();
+      // All of the new lines or none: a failed append leaves the file as it was.
+      files.append_all(target, as_bytes("\r\n" + write_pxl_text(e.buffer)));
     } else {
       files.replace_all(target, as_bytes(write_pxl_text(e.buffer)));
     }
@@ -175,12 +173,12 @@ void load_picture(Editor& e) {
     redraw_picture(e);
     return;
   }
-  // The file is read whole into a buffer of its own, so a file that cannot be read leaves
-  // the picture as it was.
+  // The file is read into a buffer of its own, so a file that cannot be read leaves the
+  // picture as it was. Neither format is read past what a full picture needs.
   CommandBuffer loaded;
   try {
     if (choice->format == FileFormat::kRaw) {
-      std::vector<uint8_t> bytes = files.read_all(target);
+      std::vector<uint8_t> bytes = files.read_bytes(target, 0, kRawReadLimit);
       RawResult r = read_raw(bytes, loaded);
       if (r.what == RawResult::kCorrupt) return corrupt_alert(e, r.line);
       if (r.what == RawResult::kTruncated) {
@@ -190,16 +188,13 @@ void load_picture(Editor& e) {
         return;
       }
     } else {
-      std::vector<std::string> lines;
       pc::TextReader in = files.open_input(target);
-      // One line more than the buffer holds is enough to know the file is too long.
-      int commands = 0;
-      while (!in.at_end() && commands <= CommandBuffer::kCapacity) {
-        lines.push_back(in.read_line());
-        if (read_pxl_line(lines.back()).what != PxlLine::kSkipped) ++commands;
-      }
+      PxlTextReader reader(loaded);
+      int corrupt_line = 0;
+      while (!corrupt_line && !in.at_end()) corrupt_line = reader.take(in.read_line());
       in.close();
-      if (int line = read_pxl_text(lines, loaded)) return corrupt_alert(e, line);
+      if (corrupt_line) return corrupt_alert(e, corrupt_line);
+      reader.finish();
     }
   } catch (const pc::RuntimeError& err) {
     show_alert(e, "ERROR : File " + target + " could not be read (" + pc::error_text(err.code()) +

@@ -2,7 +2,7 @@
 // SAVE and LOAD of the tool bar: the file dialog, the prompts that guard an existing file or
 // an unsaved picture, and the two formats. A save that replaces a file is written to a
 // temporary file beside it first and renamed over it, so a failure half-way leaves the old
-// file as it was.
+// file as it was; an append that fails is cut back to the file's old length.
 #include <optional>
 #include <string>
 

@@ -200,15 +200,18 @@ PxlLine read_pxl_line(std::string_view whole) {
     case 'E': {
       int x = take_word(rest), y = take_word(rest), r = take_word(rest);
       double a = real_number(rest);
-      // A radius that would leave the 16-bit range (only a hand-made aspect gives one) is
-      // held at its edge.
+      // A radius that would leave the 16-bit range (only a hand-made negative aspect gives
+      // one, and the line is refused for it below) is held at its edge.
       auto radius = [](double v) { return int(std::clamp(std::trunc(v), -32768.0, 32767.0)); };
       int rx = r, ry = r;
       if (a <= 1)
         ry = radius(r * a);
       else
         rx = radius(r / a);
-      return command(CommandRecord::ellipse(x, y, rx, ry, c));
+      CommandRecord ellipse = CommandRecord::ellipse(x, y, rx, ry, c);
+      // A negative aspect gives a negative radius, which the writer never makes.
+      if (ellipse.has_negative_radius()) return corrupt();
+      return command(ellipse);
     }
     case 'F': {
       int x = take_word(rest), y = take_word(rest);
@@ -237,21 +240,28 @@ PxlLine read_pxl_line(std::string_view whole) {
   }
 }
 
+PxlTextReader::PxlTextReader(CommandBuffer& b) : b_(b) {
+  b_.clear();
+}
+
+int PxlTextReader::take(std::string_view text) {
+  PxlLine l = read_pxl_line(text);
+  if (l.what == PxlLine::kSkipped) return 0;
+  ++n_;
+  if (l.what == PxlLine::kCorrupt || n_ > CommandBuffer::kCapacity) return n_;
+  b_.put(n_, l.record);
+  return 0;
+}
+
+void PxlTextReader::finish() {
+  b_.set_count(n_);
+}
+
 int read_pxl_text(const std::vector<std::string>& lines, CommandBuffer& b) {
-  b.clear();
-  int n = 0;
-  for (const std::string& text : lines) {
-    ++n;
-    PxlLine l = read_pxl_line(text);
-    if (l.what == PxlLine::kCorrupt) return n;
-    if (l.what == PxlLine::kSkipped) {
-      --n;
-      continue;
-    }
-    if (n > CommandBuffer::kCapacity) return n;
-    b.put(n, l.record);
-  }
-  b.set_count(n);
+  PxlTextReader reader(b);
+  for (const std::string& text : lines)
+    if (int line = reader.take(text)) return line;
+  reader.finish();
   return 0;
 }
 

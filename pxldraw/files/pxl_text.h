@@ -31,9 +31,25 @@ struct PxlLine {
 };
 PxlLine read_pxl_line(std::string_view line);
 
-// Reads a whole file's lines into `b` (emptied first). Returns 0 on success, or the line
-// number at which the file is corrupt. More than 4000 commands make it corrupt at the
-// 4001st, so the buffer is never overrun.
+// Reads a file into `b` (emptied first) line by line as the lines come, keeping nothing but
+// the commands: lines that take no slot are passed over, so a file of any length costs no
+// more memory than its picture.
+class PxlTextReader {
+ public:
+  explicit PxlTextReader(CommandBuffer& b);
+  // The next line: 0 to go on, or the line number at which the file is corrupt, where the
+  // reading ends. More than 4000 commands make it corrupt at the 4001st, so the buffer is
+  // never overrun and no line after that one is needed.
+  int take(std::string_view line);
+  // At the end of the file: the buffer's count becomes the number of commands read.
+  void finish();
+
+ private:
+  CommandBuffer& b_;
+  int n_ = 0;
+};
+
+// A whole file's lines through PxlTextReader: 0 on success, or the corrupt line's number.
 int read_pxl_text(const std::vector<std::string>& lines, CommandBuffer& b);
 
 }  // namespace pxldraw

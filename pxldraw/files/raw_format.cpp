@@ -28,6 +28,10 @@ RawResult read_raw(std::span<const uint8_t> bytes, CommandBuffer& b) {
   for (int i = 1; i <= count; ++i) {
     CommandRecord r;
     std::copy_n(bytes.begin() + ptrdiff_t(size_t(i) * kSize), kSize, r.bytes.begin());
+    if (r.has_negative_radius()) {
+      b.clear();
+      return {RawResult::kCorrupt, i};
+    }
     b.put(i, r);
   }
   b.set_count(count);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,7 +214,8 @@ std::string Run::read(const std::string& file) const {
 }
 
 Run run_program(const std::string& program, const std::string& script, const std::string& cwd,
-                const std::map<std::string, std::string>& env, double limit_seconds) {
+                const std::map<std::string, std::string>& env, double limit_seconds,
+                size_t address_space) {
   Run r;
   fs::create_directories(cwd);
   r.capture = cwd + "/capture";
@@ -234,6 +236,10 @@ Run run_program(const std::string& program, const std::string& script, const std
     if (chdir(cwd.c_str()) != 0) _exit(126);
     for (const auto& [k, v] : vars) setenv(k.c_str(), v.c_str(), 1);
     unsetenv("DISPLAY");
+    if (address_space > 0) {
+      rlimit l{address_space, address_space};
+      if (setrlimit(RLIMIT_AS, &l) != 0) _exit(126);
+    }
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

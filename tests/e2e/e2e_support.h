@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for end-to-end tests: run a built program headless with a script, read captures.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,8 +17,11 @@ struct Run {
 // Runs BIN_DIR/program in `cwd` (created if missing) with PC_VIDEO=headless,
 // PC_CLOCK=virtual (unless env overrides), PC_SCRIPT = the script text, PC_CAPTURE = a fresh
 // directory. `env` adds or overrides variables. Kills the program after `limit_seconds`.
+// A non-zero `address_space` limits the program's memory (RLIMIT_AS) to that many bytes,
+// so that an allocation past it fails inside the program.
 Run run_program(const std::string& program, const std::string& script, const std::string& cwd,
-                const std::map<std::string, std::string>& env = {}, double limit_seconds = 60);
+                const std::map<std::string, std::string>& env = {}, double limit_seconds = 60,
+                size_t address_space = 0);
 
 // An 8-bit RGB PNG as the harness writes it, decoded.
 struct Image {

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "e2e_support.h"
+#include "file_size_limit.h"
 #include "pxldraw_e2e.h"
 
 namespace {
 
 using namespace e2e::pxldraw;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 std::string file_text(const std::string& path) {
@@ -30,6 +32,17 @@ void write_file(const std::string& path, const std::string& bytes) {
 std::string pxl(std::initializer_list<const char*> bodies) {
   std::string out;
   for (const char* b : bodies) out += std::string("\x1f") + b + "\r\n";
+  return out;
+}
+
+// A raw file: the header with the count, then each record's leading bytes, zero-filled to
+// 14 bytes.
+std::string raw(std::initializer_list<std::string> records) {
+  std::string out = std::string(1, '\x11') + char(records.size()) + std::string(12, '\0');
+  for (std::string record : records) {
+    record.resize(14, '\0');
+    out += record;
+  }
   return out;
 }
 
@@ -85,6 +98,12 @@ TEST(PxldrawFiles, MissingCorruptCutShortAndOversizedFilesAreRefused) {
   write_file(dir + "/MANY.PXL", many);
   std::string big = std::string("\x11\xA1\x0F", 3) + std::string(11, '\0');  // 4001
   write_file(dir + "/BIG.PXR", big);
+  // Radii below 0, which no drawing takes: a circle as record 2, an ellipse as record 1, and
+  // a negative aspect that makes the vertical radius negative on line 4.
+  write_file(dir + "/NEGC.PXR", raw({"\x04\x0a\x00\x0a\x00\x14\x00\x14\x00\x04"s,
+                                     "\x01\x40\x01\xaf\x00\xfb\xff\x0e"s}));
+  write_file(dir + "/NEGE.PXR", raw({"\x02\x64\x00\x32\x00\x0a\x00\xfd\xff\x02"s}));
+  write_file(dir + "/NEGA.PXL", pxl({"W", "MX1", "W", "W", "E2 100,50 40 -0.500"}));
 
   std::string s = kPastStartUp;
   s += file_op(kLoadCell, "good");
@@ -94,6 +113,9 @@ TEST(PxldrawFiles, MissingCorruptCutShortAndOversizedFilesAreRefused) {
   s += file_op(kLoadCell, "cut", true) + kAnyKey;
   s += file_op(kLoadCell, "many") + kAnyKey;
   s += file_op(kLoadCell, "big", true) + kAnyKey;
+  s += file_op(kLoadCell, "negc", true) + kAnyKey;
+  s += file_op(kLoadCell, "nege", true) + kAnyKey;
+  s += file_op(kLoadCell, "nega") + kAnyKey;
   s += cell(kExitCell);
   e2e::Run r = run_pxldraw(s, dir);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
@@ -105,6 +127,9 @@ TEST(PxldrawFiles, MissingCorruptCutShortAndOversizedFilesAreRefused) {
            "WARNING : File is corrupt (line = 0)!  Press any key...",
            "ERROR : File CUT.PXR ends before record 3!  Press any key...",
            "WARNING : File is corrupt (line = 4001)!  Press any key...",
+           "WARNING : File is corrupt (line = 2)!  Press any key...",
+           "WARNING : File is corrupt (line = 1)!  Press any key...",
+           "WARNING : File is corrupt (line = 4)!  Press any key...",
        })
     EXPECT_NE(log.find(alert), std::string::npos) << alert;
   // BIG.PXR's header announces 4001 commands: refused as corrupt at its header too.
@@ -115,6 +140,69 @@ TEST(PxldrawFiles, MissingCorruptCutShortAndOversizedFilesAreRefused) {
   e2e::Image png;
   ASSERT_TRUE(e2e::decode_png(r.read("kept.png"), png));
   EXPECT_EQ(png.at(420, 175), 0xFFFF55u);
+}
+
+// Sanitizer builds reserve far more address space than any limit a test could set.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kAddressSpace = 0;
+#else
+constexpr size_t kAddressSpace = size_t(256) << 20;
+#endif
+
+// A raw file larger than memory (sparse: its records past the first hold nothing) and a text
+// file of ten million lines that take no slot load within a small address space: the reader
+// keeps no more than the picture's commands.
+TEST(PxldrawFiles, HugeFilesLoadInLittleMemory) {
+  const std::string dir = e2e::fresh_dir("pxldraw-huge-files");
+  const std::string huge = dir + "/HUGE.PXR";
+  write_file(huge, raw({"\x01\x40\x01\xaf\x00\x64\x00\x0e"s}));
+  std::error_code ec;
+  fs::resize_file(huge, (uint64_t(1) << 40) + 4096, ec);
+  if (ec) GTEST_SKIP() << "no sparse file of 1 TiB here: " << ec.message();
+  {
+    std::ofstream out(dir + "/SKIPS.PXL", std::ios::binary);
+    const std::string skipped =
+        "\x1f"
+        "A\r\n";
+    std::string block;
+    for (int i = 0; i < 100000; ++i) block += skipped;
+    for (int i = 0; i < 100; ++i) out << block;
+    out << pxl({"L4 320,175 320,275"});
+  }
+  std::string s = kPastStartUp;
+  s += file_op(kLoadCell, "huge", true) + file_op(kSaveCell, "fromraw");
+  s += file_op(kLoadCell, "skips") + file_op(kSaveCell, "fromtext");
+  s += cell(kExitCell);
+  e2e::Run r = e2e::run_program("pxldraw", s, dir, {}, 120, kAddressSpace);
+  fs::remove(huge);
+  fs::remove(dir + "/SKIPS.PXL");
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  EXPECT_EQ(file_text(dir + "/FROMRAW.PXL"), pxl({"C14 320,175 100"}));
+  EXPECT_EQ(file_text(dir + "/FROMTEXT.PXL"), pxl({"L4 320,175 320,275"}));
+}
+
+// Appending to a file on a full disk: the alert, and the file keeps its old length (none of
+// the new commands); the editor goes on with its picture.
+TEST(PxldrawFiles, AppendOnAFullDiskLeavesTheFileAsItWas) {
+  const std::string dir = e2e::fresh_dir("pxldraw-full-disk");
+  std::string old_text;
+  for (int i = 0; i < 16000; ++i) old_text += pxl({"W"});
+  write_file(dir + "/FULL.PXL", old_text);
+  std::string s = kPastStartUp;
+  s += cell(kCircleCell) + click(320, 175) + click(323, 179) + cell(kWaitCell);
+  s += file_op(kSaveCell, "full") + "until \"(A)ppend or (O)verwrite?\"\nkey a\n";
+  s += "until \"could not be written\"\n" + std::string(kAnyKey);
+  s += cell_then(kExitCell, "until \"(S)ave or (Q)uit anyway\"\n") + "key q\n";
+  e2e::Run r;
+  {
+    // Room for the empty line that starts the append, not for the commands after it.
+    suite_testing::FileSizeLimit full(old_text.size() + 4);
+    r = run_pxldraw(s, dir);
+  }
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  const std::string now = file_text(dir + "/FULL.PXL");
+  EXPECT_EQ(now.size(), old_text.size());
+  EXPECT_TRUE(now == old_text);
 }
 
 TEST(PxldrawFiles, ExistingFilesAreGuardedAndAFailedSaveLeavesThemIntact) {

@@ -77,7 +77,9 @@ class Bus {
   // --- 8259 interrupt controller and the CPU interrupt flag.
   // A device raises or lowers its IRQ line; a raised, unmasked line runs its vector's
   // handler at the next service point while interrupts are enabled and no handler of the
-  // same or higher priority is in service (end-of-interrupt clears in-service).
+  // same or higher priority is in service (end-of-interrupt clears in-service). Priorities
+  // are the AT's: IRQ 0, 1, then 8-15 through the cascade on IRQ 2, then 3-7. A handler left
+  // by an exception leaves delivery as a return would, with its in-service bit cleared.
   void set_irq(int irq, bool level);
   void cli() { if_ = false; }
   void sti() { if_ = true; }

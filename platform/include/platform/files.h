@@ -139,6 +139,13 @@ class Files {
   void replace_all(std::string_view name, std::span<const uint8_t> bytes,
                    Privacy p = Privacy::kShared);
 
+  // Adds bytes to the end of a file (created when absent) as one piece: when anything fails
+  // (61 on a full disk) the file gets its old length and content back, and a file this call
+  // created is removed, so none of the bytes stay. As with open_append, an EOF marker at the
+  // end gives its place to the new bytes.
+  void append_all(std::string_view name, std::span<const uint8_t> bytes,
+                  Privacy p = Privacy::kShared);
+
   bool exists(std::string_view name) const;      // false for a bad name too
   uint64_t length(std::string_view name) const;  // error 53 when absent
   // Names of the files matching a pattern, upper case, sorted; bad pattern: error 64.

@@ -96,7 +96,6 @@ TEST(PxlText, ReadsFieldsAsTheWriterLaysThemOut) {
       {"E2 100,50 50 5.000", CommandRecord::ellipse(100, 50, 10, 50, 2)},
       {"E2 100,50 40 0.500", CommandRecord::ellipse(100, 50, 40, 20, 2)},
       {"E2 100,50 40 junk", CommandRecord::ellipse(100, 50, 40, 0, 2)},
-      {"E2 100,50 40 -1e300", CommandRecord::ellipse(100, 50, 40, -32768, 2)},
       {"F2 320,175 14", CommandRecord::fill(320, 175, 2, 14)},
       // A field that does not start with a digit is 32000 (255 for a byte).
       {"L4 -5,10 20,30", CommandRecord::line(32000, 10, 20, 30, 4)},
@@ -131,7 +130,12 @@ TEST(PxlText, ReadsFieldsAsTheWriterLaysThemOut) {
                           "\x1f"
                           "F2 1,2",
                           "\x1f"
-                          "F2 1,2 256"})
+                          "F2 1,2 256",
+                          // A negative aspect makes a negative radius, which nothing draws.
+                          "\x1f"
+                          "E2 100,50 40 -0.500",
+                          "\x1f"
+                          "E2 100,50 40 -1e300"})
     EXPECT_EQ(read_pxl_line(bad).what, PxlLine::kCorrupt) << bad;
 }
 

@@ -56,6 +56,23 @@ TEST(RawFormat, RefusesDamagedFiles) {
     EXPECT_EQ(read_raw(big, b).what, RawResult::kCorrupt) << count;
   }
 
+  // A radius below 0 makes the file corrupt at its record; a radius of 0 is a shape.
+  struct Radius {
+    CommandRecord r;
+    RawResult::What what;
+  };
+  for (const Radius& k : {Radius{CommandRecord::circle(1, 2, -1, 3), RawResult::kCorrupt},
+                          Radius{CommandRecord::ellipse(1, 2, -1, 5, 3), RawResult::kCorrupt},
+                          Radius{CommandRecord::ellipse(1, 2, 5, -32768, 3), RawResult::kCorrupt},
+                          Radius{CommandRecord::circle(1, 2, 0, 3), RawResult::kLoaded},
+                          Radius{CommandRecord::ellipse(1, 2, 0, 0, 3), RawResult::kLoaded}}) {
+    CommandBuffer shapes = two_commands();
+    shapes.replace_last(k.r);
+    RawResult r = read_raw(write_raw(shapes), b);
+    EXPECT_EQ(r.what, k.what) << int(k.r.kind());
+    EXPECT_EQ(r.line, k.what == RawResult::kCorrupt ? 2 : 0);
+  }
+
   std::vector<uint8_t> cut(good.begin(), good.end() - 5);
   RawResult r = read_raw(cut, b);
   EXPECT_EQ(r.what, RawResult::kTruncated);
