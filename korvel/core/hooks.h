@@ -25,7 +25,7 @@ struct Hooks {
   // The download's requests of the main loop, for `download_state` 1, 2 and 3.
   std::function<void(Terminal&, int16_t state)> download_request;
   // The block count shown on the status line while a download runs.
-  std::function<int16_t(Terminal&)> download_total_blocks;
+  std::function<int32_t(Terminal&)> download_total_blocks;
 
   // A received character cell on the graphics screen (`screen_mode` 9), at the cursor in
   // `text_colour`. Empty: the platform's text grid draws it.

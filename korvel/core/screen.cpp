@@ -98,7 +98,7 @@ void draw_status_line(Terminal& t) {
   if (s.download_state != 0 && s.download_state != 14) {
     clear_status_row(t, 4, 7);
     write_status(t, 1, "Receiving file from Velmora");
-    int16_t blocks = t.hooks.download_total_blocks ? t.hooks.download_total_blocks(t) : 0;
+    int32_t blocks = t.hooks.download_total_blocks ? t.hooks.download_total_blocks(t) : 0;
     write_status(t, 62, "Total Blocks " + signed_number(blocks) + " ");
   }
   if (s.edit_line_on == 1) {

@@ -55,6 +55,10 @@ void write_settings(Terminal& t) {
       pc::Privacy::kOwnerOnly);
 }
 
+void remove_stale_settings_saves(Terminal& t) {
+  t.m.files().remove_stale_temporaries(kSettingsFile);
+}
+
 void open_download_resume_file(Terminal& t) {
   t.download_resume_file = t.m.files().open_random("KORVEL.DLS", kResumeRecordLength);
 }

@@ -11,6 +11,9 @@ void read_settings(Terminal& t);
 // the main error handler) the old file stays as it was. The file holds the PC Pursuit
 // password, so only its owner may read it.
 void write_settings(Terminal& t);
+// Removes the hidden temporaries that saves of KORVEL.SET cut off by a kill left beside it.
+// Run at start-up, before the settings are read.
+void remove_stale_settings_saves(Terminal& t);
 // KORVEL.DLS, 64-byte records, created when missing; stays open for the whole run.
 void open_download_resume_file(Terminal& t);
 

@@ -35,6 +35,7 @@ void start_up(Terminal& t) {
   t.state = TerminalState{};
   select_text_screen(t);
   open_download_resume_file(t);
+  remove_stale_settings_saves(t);
   read_settings(t);
   clear_screen(t);
 }

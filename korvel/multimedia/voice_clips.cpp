@@ -147,18 +147,18 @@ void send_clip(Terminal& t) {
   draw_status_line(t);
 }
 
-void high_speed_upload(Terminal& t, const std::string& name) {
+void high_speed_upload(Terminal& t, const pc::Files& folder, const std::string& name) {
   try {
-    pc::BinaryFile f = t.m.files().open_binary(name);
-    const uint64_t length = f.length();
+    const uint64_t length = folder.length(name);
     if (length > uint64_t(kMaxHighSpeedBytes)) {
       t.m.text().print("File too long for high speed transmission\r\n");
       t.m.clock().sleep(2);  // long enough to be read before the screen is drawn again
     } else if (length > 0) {
+      std::vector<uint8_t> bytes = folder.read_bytes(name, 0, size_t(length));
       send_to_port(t, "\x04" + std::string(kHighSpeedMarker));
       message(t, 16, kSendingFileMessage);
       t.m.clock().sleep(kSendPauseSeconds);
-      send_file_bytes(t, f, length);
+      send_to_port(t, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       t.m.clock().sleep(kSendPauseSeconds);
       draw_status_line(t);
     }

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace pc {
+class Files;
+}
+
 namespace korvel {
 
 struct Terminal;
@@ -43,9 +47,9 @@ void play_own_clip(Terminal& t);                      // ALT-3
 void play_received_clip(Terminal& t);                 // ALT-4
 void play_named(Terminal& t, std::string_view name);  // BP
 void receive_clip(Terminal& t, int16_t bytes);        // BR
-// The file sent unchanged behind its marker when it holds 1 to 10000 bytes; the text-send
-// flag is cleared in every case.
-void high_speed_upload(Terminal& t, const std::string& name);
+// The file of `folder` sent unchanged behind its marker when it holds 1 to 10000 bytes; the
+// text-send flag is cleared in every case. The file is only read: a missing one is error 53.
+void high_speed_upload(Terminal& t, const pc::Files& folder, const std::string& name);
 
 // ALT-1 to ALT-4 and the interpreter's BP and BR.
 void install_voice(Terminal& t, MultimediaModule& mm);

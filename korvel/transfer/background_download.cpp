@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "korvel/core/character_processor.h"
-#include "korvel/core/numbers.h"
 #include "korvel/core/key_dispatch.h"
+#include "korvel/core/numbers.h"
 #include "korvel/core/port_output.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/terminal.h"
@@ -25,6 +25,12 @@ constexpr double kNoteSeconds = 3;
 
 char upper_first(const std::string& s) {
   return s.empty() ? '\0' : char(std::toupper(uint8_t(s[0])));
+}
+
+// A name field without its trailing blanks.
+std::string_view trimmed_name(std::string_view s) {
+  size_t end = s.find_last_not_of(' ');
+  return s.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 void write_resume(Terminal& t, const std::string& record) {
@@ -46,6 +52,7 @@ void receiving_status(Terminal& t) {
   put_cursor(t);
 }
 
+// A status message for four seconds, with a bell or a click, then the status line again.
 void end_message(Terminal& t, int col, std::string_view text, bool bell) {
   status_message(t, 20, col, text);
   if (bell)
@@ -71,18 +78,47 @@ bool usable_local_name(std::string_view name) {
   return upper != kWorkFile && upper != "KORVEL.DLS" && upper != "KORVEL.SET";
 }
 
-bool resume(Terminal& t, TransferModule& tm) {
+// Opens the work file, emptied first when `fresh`. False when it cannot be opened (a
+// folder of that name, a file the user may not write).
+bool open_work_file(Terminal& t, TransferModule& tm, bool fresh) {
+  pc::Files& files = t.m.files();
+  try {
+    if (fresh && files.exists(kWorkFile)) files.remove(kWorkFile);
+    tm.download.work_file = files.open_random(kWorkFile, kBlockLength);
+  } catch (const pc::RuntimeError&) {
+    tm.download.work_file.close();
+    return false;
+  }
+  return true;
+}
+
+// The work file cannot be used, whatever name is asked for: the dialogue says so and ends.
+void work_file_refused(Terminal& t) {
+  t.m.text().print("\x07Unable to open the work file KORVEL.DL1\r\n");
+  t.m.clock().sleep(kNoteSeconds);
+  redraw_screen(t);
+}
+
+enum class Resume { kNone, kStarted, kRefused };
+
+Resume resume(Terminal& t, TransferModule& tm) {
   std::vector<uint8_t> bytes = t.download_resume_file.read(1);
   std::optional<ResumeRecord> r = parse_resume_record(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (!r || r->first_block >= r->total_blocks || !usable_local_name(r->local_name)) return false;
+  if (!r || r->first_block >= r->total_blocks || !usable_local_name(r->local_name))
+    return Resume::kNone;
+  if (!open_work_file(t, tm, false)) {
+    // The record stays: once the work file can be opened again the download goes on.
+    work_file_refused(t);
+    return Resume::kRefused;
+  }
   DownloadValues& d = tm.download;
-  d.work_file = t.m.files().open_random(kWorkFile, kBlockLength);
   d.local_name = r->local_name;
   d.remote_name = r->remote_name;
   d.file_size = r->file_size;
-  d.next_block = int16_t(r->first_block);
-  d.total_blocks = int16_t(r->total_blocks);
+  d.next_block = r->first_block;
+  d.total_blocks = r->total_blocks;
+  d.resumed = true;
   t.state.download_state = 1;
   pc::TextScreen& screen = t.m.text();
   screen.print("\r\n");
@@ -90,7 +126,7 @@ bool resume(Terminal& t, TransferModule& tm) {
   screen.print("Being sent to disk under the name " + d.local_name + "\r\n\r\n");
   t.m.clock().sleep(kContinueSeconds);
   receiving_status(t);
-  return true;
+  return Resume::kStarted;
 }
 
 void new_download(Terminal& t, TransferModule& tm) {
@@ -109,17 +145,18 @@ void new_download(Terminal& t, TransferModule& tm) {
       screen.print("\x07WARNING: File already exists!\r\n\r\n");
       if (upper_first(keys.input_line("Do you wish to overwrite and erase it? ")) != 'Y') continue;
     }
-    try {
-      if (!usable_local_name(name)) throw pc::RuntimeError(pc::kBadFileName, name);
-      if (files.exists(kWorkFile)) files.remove(kWorkFile);
-      tm.download.work_file = files.open_random(kWorkFile, kBlockLength);
-    } catch (const pc::RuntimeError&) {
+    if (!usable_local_name(name)) {
       screen.print("\x07Unable to open file requested\r\n");
       continue;
+    }
+    if (!open_work_file(t, tm, true)) {
+      work_file_refused(t);
+      return;
     }
     tm.download.local_name = name;
     tm.download.next_block = 1;
     tm.download.total_blocks = 0;
+    tm.download.resumed = false;
     t.state.download_state = 1;
     receiving_status(t);
     return;
@@ -174,7 +211,14 @@ void start_reply(Terminal& t, TransferModule& tm) {
   std::optional<StartReply> r = parse_start_reply(*rest);
   if (!r || t.state.download_state != 11) return;
   DownloadValues& d = tm.download;
-  d.total_blocks = r->total_blocks;
+  // A resumed download goes on only with the file it was cut off in; blocks of another file
+  // (or of another version of it) never join the ones already in the work file.
+  const bool other_file = d.resumed && r->total_blocks >= 1 &&
+                          (trimmed_name(r->remote_name) != trimmed_name(d.remote_name) ||
+                           r->file_size != d.file_size || r->total_blocks != d.total_blocks);
+  d.resumed = false;
+  // A total below 1 is no file: the download ends before anything reaches the user's file.
+  d.total_blocks = std::max<int32_t>(r->total_blocks, 0);
   d.file_size = r->file_size;
   d.remote_name = r->remote_name;
   t.state.download_state = 2;
@@ -187,6 +231,15 @@ void start_reply(Terminal& t, TransferModule& tm) {
     t.state.download_state = 0;
     blank_resume(t);
     end_message(t, 21, ">>> No File on Velmora to Download <<<", true);
+  } else if (other_file) {
+    blank_resume(t);
+    d.next_block = 1;
+    if (!open_work_file(t, tm, true)) {
+      t.state.download_state = 0;
+      end_message(t, 20, ">>> Download Stopped: Work File Error <<<", true);
+      return;
+    }
+    end_message(t, 15, ">>> Another File from Velmora: Starting Afresh <<<", true);
   }
 }
 
@@ -213,7 +266,7 @@ void data_frame(Terminal& t, TransferModule& tm) {
     if (!packet) return;
     if (t.state.download_state != 12) d.frame_status = "G";  // cancelled meanwhile
     if (d.frame_status.empty()) d.frame_status = check_packet(*packet);
-    int32_t record = int32_t(d.next_block) + l - 1;
+    int32_t record = d.next_block + l - 1;
     // Packets past the last block fill the service's last frame; they are checked like the
     // others but are no part of the file.
     if (d.frame_status.empty() && record <= d.total_blocks) {
@@ -248,7 +301,7 @@ void data_frame(Terminal& t, TransferModule& tm) {
   }
   ResumeRecord r{d.local_name, d.remote_name, d.file_size, d.next_block, d.total_blocks};
   write_resume(t, format_resume_record(r));
-  d.next_block = int16_t(d.next_block + d.packets_per_request);
+  d.next_block += d.packets_per_request;
   t.state.download_state = 2;
 }
 
@@ -306,7 +359,7 @@ void download_dialogue(Terminal& t, TransferModule& tm) {
       break;
     }
   }
-  if (!resume(t, tm)) new_download(t, tm);
+  if (resume(t, tm) == Resume::kNone) new_download(t, tm);
 }
 
 void download_request(Terminal& t, TransferModule& tm, int16_t state) {

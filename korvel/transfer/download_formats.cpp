@@ -34,7 +34,7 @@ std::string done_request() {
   return std::string(1, kIntroducer) + "*D**          D*";
 }
 
-std::string block_request(int16_t next_block, int16_t packets) {
+std::string block_request(int32_t next_block, int16_t packets) {
   std::string body = "*D" + signed_number(next_block) + ";" + signed_number(packets);
   return std::string(1, kIntroducer) + fitted(body, 14) + "D*";
 }
@@ -42,13 +42,13 @@ std::string block_request(int16_t next_block, int16_t packets) {
 std::optional<StartReply> parse_start_reply(std::string_view a) {
   if (a.size() != kStartReplyLength - 2 || a.substr(34) != "**") return std::nullopt;
   StartReply r;
-  r.total_blocks = to_int16(numeric_value(a.substr(0, 6)));
+  r.total_blocks = whole(a.substr(0, 6));
   r.file_size = whole(a.substr(6, 8));
   r.remote_name = std::string(a.substr(14, 20));
   return r;
 }
 
-std::string check_frame_header(std::string_view h, int16_t next_block, int16_t packets) {
+std::string check_frame_header(std::string_view h, int32_t next_block, int16_t packets) {
   if (h.size() != kFrameHeaderLength || h.substr(0, 2) != "01") return "T";
   if (to_int16(numeric_value(h.substr(10, 2))) != packets) return "S";
   if (whole(h.substr(2, 8)) != next_block) return "B";
@@ -86,6 +86,8 @@ std::optional<ResumeRecord> parse_resume_record(std::string_view rec) {
   r.file_size = whole(std::string_view(s).substr(40, 8));
   r.first_block = whole(std::string_view(s).substr(48, 8));
   r.total_blocks = whole(std::string_view(s).substr(56, 8));
+  if (r.first_block < 1 || r.total_blocks < 1 || r.first_block > r.total_blocks)
+    return std::nullopt;
   return r;
 }
 

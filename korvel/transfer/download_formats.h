@@ -18,12 +18,15 @@ inline constexpr size_t kResumeRecordLength = 64;
 inline constexpr std::string_view kWorkFile = "KORVEL.DL1";
 
 std::string start_request();
-std::string block_request(int16_t next_block, int16_t packets_per_request);
+// Block numbers are 32-bit: the start reply's six digits announce files of more blocks than
+// a 16-bit count holds.
+std::string block_request(int32_t next_block, int16_t packets_per_request);
 std::string done_request();
 
 // The 36 bytes of a start reply after its "*U": blocks, size and name, when it ends in "**".
+// A total below 1 means that the service has no file to send.
 struct StartReply {
-  int16_t total_blocks = 0;
+  int32_t total_blocks = 0;
   int32_t file_size = 0;
   std::string remote_name;
 };
@@ -32,7 +35,7 @@ std::optional<StartReply> parse_start_reply(std::string_view after_introducer);
 // The check of a data frame's 12 header bytes: "" when they are "01", the block asked
 // for and the packet count, else "T", "B" or "S" (the first that fails, in the order
 // type, count, block).
-std::string check_frame_header(std::string_view header, int16_t next_block,
+std::string check_frame_header(std::string_view header, int32_t next_block,
                                int16_t packets_per_request);
 // The check of one 130-byte packet: "" when good, "D" when the two copies of the sum
 // differ, "C" when the sum is wrong.
@@ -49,8 +52,9 @@ struct ResumeRecord {
   int32_t total_blocks = 0;
 };
 std::string format_resume_record(const ResumeRecord& r);
-// Nothing for a blank record; otherwise the fields as the platform's numeric reading finds
-// them.
+// Nothing for a blank record, or for one that makes no sense (a first block below 1, a
+// total below 1, or a first block past the total), which reads as blank; otherwise the
+// fields as the platform's numeric reading finds them.
 std::optional<ResumeRecord> parse_resume_record(std::string_view record64);
 
 }  // namespace korvel

@@ -23,17 +23,23 @@ void end_send(Terminal& t, TransferModule& tm) {
 }
 
 // The file in the current directory, or else beside the program: the example pictures
-// that come with the terminal (KORO1.PXL) can be viewed from any folder.
-pc::TextReader open_send_file(Terminal& t, const std::string& name) {
+// that come with the terminal (KORO1.PXL) can be viewed from any folder. `folder` becomes
+// the folder it was found in.
+pc::TextReader open_send_file(Terminal& t, const std::string& name,
+                              std::filesystem::path& folder) {
   try {
-    return t.m.files().open_input(name);
+    pc::TextReader here = t.m.files().open_input(name);
+    folder = t.m.files().directory();
+    return here;
   } catch (const pc::RuntimeError&) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || !pc::valid_dos_name(name)) throw;
     pc::Files beside(t.m);
     beside.set_directory(self.parent_path());
-    return beside.open_input(name);
+    pc::TextReader there = beside.open_input(name);
+    folder = beside.directory();
+    return there;
   }
 }
 
@@ -84,7 +90,7 @@ void text_send_toggle(Terminal& t, TransferModule& tm) {
       return;
     }
     try {
-      tm.send_file = open_send_file(t, name);
+      tm.send_file = open_send_file(t, name, tm.send_folder);
       break;
     } catch (const pc::RuntimeError&) {
       screen.print("\x07");
@@ -98,7 +104,12 @@ void text_send_toggle(Terminal& t, TransferModule& tm) {
   int16_t option = ask_option(t);
   if (option == kHighSpeed) {
     end_send(t, tm);
-    if (tm.high_speed_upload) tm.high_speed_upload(t, tm.send_name);
+    if (tm.high_speed_upload) {
+      // The file that was found, which may be beside the program rather than here.
+      pc::Files folder(t.m);
+      folder.set_directory(tm.send_folder);
+      tm.high_speed_upload(t, folder, tm.send_name);
+    }
   } else {
     s.send_pacing = option;
   }

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,32 @@ std::vector<uint8_t> read_range(int fd, uint64_t offset, size_t n, const std::st
   return out;
 }
 
+// The file a whole-file save replaces: the entry found, through a link to where it points.
+std::filesystem::path save_target(const Resolved& r) {
+  std::filesystem::path target = r.path;
+  if (r.found) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) target = real;
+  }
+  return target;
+}
+
+// The hidden temporaries of a save of `target` are named "." + its name + "." + the saving
+// process's id + "." + an attempt number. The process id of one such name, or 0.
+pid_t temporary_owner(const std::string& entry, const std::string& target_name) {
+  const std::string stem = "." + target_name + ".";
+  if (entry.size() <= stem.size() || entry.compare(0, stem.size(), stem) != 0) return 0;
+  std::string_view rest = std::string_view(entry).substr(stem.size());
+  size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return 0;
+  auto digits = [](std::string_view d) {
+    return d.size() <= 9 && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1))) return 0;
+  return pid_t(std::stol(std::string(rest.substr(0, dot))));
+}
+
 // Closes a descriptor when the scope ends.
 struct FdGuard {
   int fd;
@@ -171,13 +198,10 @@ void Files::write_all(std::string_view name, std::span<const uint8_t> bytes, Pri
 
 void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, Privacy p) {
   Resolved r = resolve(dir_, name);
-  std::filesystem::path target = r.path;
+  std::filesystem::path target = save_target(r);
   struct stat old {};
   bool had_file = false;
   if (r.found) {
-    std::error_code ec;
-    std::filesystem::path real = std::filesystem::canonical(target, ec);
-    if (!ec) target = real;
     if (::stat(target.c_str(), &old) == 0) {
       if (!S_ISREG(old.st_mode)) throw RuntimeError(kPathFileAccessError, r.dos_name);
       // A file its owner made read-only stays refused, as a rewrite in place would be.
@@ -251,6 +275,25 @@ void Files::append_all(std::string_view name, std::span<const uint8_t> bytes, Pr
     }
     throw;
   }
+}
+
+void Files::remove_stale_temporaries(std::string_view name) {
+  Resolved r = resolve(dir_, name);
+  std::filesystem::path target = save_target(r);
+  const std::string target_name = target.filename().string();
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  // A folder that cannot be read (or stops being readable) just leaves what it holds.
+  for (std::filesystem::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    pid_t owner = temporary_owner(it->path().filename().string(), target_name);
+    std::error_code type_ec;
+    if (owner <= 0 || !it->is_regular_file(type_ec)) continue;
+    // A process that is gone saves nothing any more; this one is not saving now.
+    if (owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH))
+      stale.push_back(it->path());
+  }
+  for (const auto& p : stale) ::unlink(p.c_str());
 }
 
 bool Files::exists(std::string_view name) const {

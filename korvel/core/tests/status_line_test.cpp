@@ -35,7 +35,7 @@ TEST_F(KorvelStatusLine, States) {
       {"edit line", 0, 0, 1, "abc", true, padded("abc")},
       {"offline", 1, 12, 1, "abc", false, std::string(kStatusOfflineText)},
   };
-  t.hooks.download_total_blocks = [](Terminal&) -> int16_t { return 40; };
+  t.hooks.download_total_blocks = [](Terminal&) -> int32_t { return 40; };
   for (const Case& c : cases) {
     t.state.capture_on = c.capture;
     t.state.download_state = c.download;

@@ -186,13 +186,13 @@ TEST_F(Voice, SendClipAnnouncesItAndSendsTheBytes) {
 TEST_F(Voice, HighSpeedUploadUpToTenThousandBytes) {
   put("SMALL.TXT", clip(10000));
   t.state.text_send_on = 1;
-  high_speed_upload(t, "SMALL.TXT");
+  high_speed_upload(t, m.files(), "SMALL.TXT");
   EXPECT_EQ(com2.tx, "\x04*UKORVELUP0101U*" + clip(10000));
   EXPECT_EQ(t.state.text_send_on, 0);
   com2.tx.clear();
   put("BIG.TXT", clip(10001));
   t.state.text_send_on = 1;
-  high_speed_upload(t, "BIG.TXT");
+  high_speed_upload(t, m.files(), "BIG.TXT");
   EXPECT_EQ(com2.tx, "");
   EXPECT_EQ(t.state.text_send_on, 0);
   bool shown = false;

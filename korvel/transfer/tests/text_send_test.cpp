@@ -122,8 +122,9 @@ TEST_F(KorvelTextSend, AnEmptyNameStartsNothing) {
 
 TEST_F(KorvelTextSend, PlusHandsTheFileToTheHighSpeedUpload) {
   std::string handed;
-  tm->high_speed_upload = [&](Terminal& t, const std::string& name) {
+  tm->high_speed_upload = [&](Terminal& t, const pc::Files& folder, const std::string& name) {
     EXPECT_EQ(t.state.text_send_on, 0);
+    EXPECT_EQ(folder.directory(), dir);
     handed = name;
   };
   put_file("SEND.TXT", "z\r\n");

@@ -138,6 +138,11 @@ class Files {
   // a link is followed.
   void replace_all(std::string_view name, std::span<const uint8_t> bytes,
                    Privacy p = Privacy::kShared);
+  // Removes the hidden temporaries that saves of `name` by replace_all left behind when
+  // their process was killed before the rename: those of a process that is gone, and this
+  // process's own (it saves nothing while it calls this). Those of a save that another
+  // running process makes stay. Nothing is reported; bad name: error 64.
+  void remove_stale_temporaries(std::string_view name);
 
   // Adds bytes to the end of a file (created when absent) as one piece: when anything fails
   // (61 on a full disk) the file gets its old length and content back, and a file this call
