@@ -25,8 +25,7 @@ void end_send(Terminal& t, TransferModule& tm) {
 // The file in the current directory, or else beside the program: the example pictures
 // that come with the terminal (KORO1.PXL) can be viewed from any folder. `folder` becomes
 // the folder it was found in.
-pc::TextReader open_send_file(Terminal& t, const std::string& name,
-                              std::filesystem::path& folder) {
+pc::TextReader open_send_file(Terminal& t, const std::string& name, std::filesystem::path& folder) {
   try {
     pc::TextReader here = t.m.files().open_input(name);
     folder = t.m.files().directory();

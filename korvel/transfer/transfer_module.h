@@ -23,7 +23,7 @@ struct StatusWindow {
 // The background download's own values (the state itself is in the terminal state).
 struct DownloadValues {
   int16_t packets_per_request = 1;  // 1, 4 or 16 (options B, M, H)
-  int32_t next_block = 1;  // 32-bit, like the total: the start reply has six digits for it
+  int32_t next_block = 1;           // 32-bit, like the total: the start reply has six digits for it
   int32_t total_blocks = 0;
   int32_t file_size = 0;
   // A resumed download until its start reply: the reply must announce the file of the
@@ -38,9 +38,9 @@ struct DownloadValues {
 struct TransferModule : Module {
   pc::TextWriter capture_file;
   pc::TextReader send_file;
-  std::string send_name;           // remembered for the high-speed upload
+  std::string send_name;              // remembered for the high-speed upload
   std::filesystem::path send_folder;  // where the send file was found
-  int16_t saved_edit_line_on = 0;  // `edit_line_on` when the send started
+  int16_t saved_edit_line_on = 0;     // `edit_line_on` when the send started
   StatusWindow window;
   DownloadValues download;
   // The high-speed upload of a whole file, which the "+" text-send option hands the file

@@ -1,6 +1,7 @@
 // korvel's file commands end to end: a capture of what a far end sends, a snapshot of the
-// screen, a text file typed to the far end with line feeds, and KORO1.PXL viewed locally
-// with the screen-only text send.
+// screen, a text file typed to the far end with line feeds, KORO1.PXL viewed locally with
+// the screen-only text send and uploaded at high speed from beside the program, and a
+// download refused because its work file cannot be opened.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -126,6 +127,47 @@ TEST(KorvelTransferFiles, ScreenOnlySendDrawsAPictureFileLocally) {
   ASSERT_TRUE(e2e::decode_png(r.read("picture.png"), png));
   ASSERT_EQ(png.height, 350);
   EXPECT_EQ(png.at(110, 140), 0xFFFF55u);  // the yellow moon
+}
+
+// KORO1.PXL is found only beside the program: option "+" uploads that file, and nothing of
+// that name appears in the folder.
+TEST(KorvelTransferFiles, HighSpeedUploadOfAFileFoundBesideTheProgram) {
+  const std::string picture = e2e::read_file(e2e::bin("KORO1.PXL"));
+  ASSERT_FALSE(picture.empty());
+  e2e::Peer peer;
+  peer.on("\x04*UKORVELUP0101U*" + picture, "Anna: got your picture\r\n");
+  peer.start();
+  std::string dir = e2e::fresh_dir("korvel-transfer-upload-beside");
+  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "key Alt-T\n"
+                       "until \"Name of file to transfer/send?\"\n"
+                       "type \"koro1.pxl\\r\"\n"
+                       "until \"Transfer option desired\"\n"
+                       "type \"+\\r\"\n"
+                       "until \"got your picture\" 30\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/KORO1.PXL"));
+}
+
+// A folder named KORVEL.DL1 in the way of the work file: ALT-R says so instead of refusing
+// every name typed.
+TEST(KorvelTransferFiles, AWorkFileThatCannotBeOpenedIsNamed) {
+  std::string dir = e2e::fresh_dir("korvel-transfer-work-file");
+  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::filesystem::create_directory(dir + "/KORVEL.DL1");
+  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
+                       "key Alt-R\n"
+                       "until \"Selection?\"\n"
+                       "type \"b\\r\"\n"
+                       "until \"What name do you want\"\n"
+                       "type \"OUT.BIN\\r\"\n"
+                       "until \"Unable to open the work file KORVEL.DL1\" 10\n" +
+                       e2e::kQuitKorvel;
+  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "none"}});
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "korvel/core/service_numbers.h"
 #include "korvel/core/settings_file.h"
+#include "korvel/core/start_up.h"
 #include "platform/errors.h"
 #include "settings_disk.h"
 
@@ -120,6 +123,29 @@ TEST_F(KorvelSettingsFile, FailedSaveLeavesTheOldFile) {
   Settings back;
   parse_settings(get("KORVEL.SET"), back);
   EXPECT_EQ(back.macros[1], "changed");
+}
+
+// A save killed before its rename leaves its hidden temporary beside KORVEL.SET; start-up
+// removes those of processes that are gone (and of this process, which saves nothing
+// then), and leaves a save that another running terminal is making.
+TEST_F(KorvelSettingsFile, StartUpRemovesTemporariesOfKilledSaves) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string settings =
+      format_settings(first_time_settings("COM2:2400,N,8,1,RB16384", "555-0124"));
+  put("KORVEL.SET", settings);
+  const std::string killed = ".KORVEL.SET." + std::to_string(gone) + ".0";
+  const std::string own = ".KORVEL.SET." + std::to_string(::getpid()) + ".2";
+  const std::string running = ".KORVEL.SET." + std::to_string(::getppid()) + ".0";
+  for (const std::string& name : {killed, own, running, std::string(".KORVEL.SET.notes")})
+    put(name, "half a save");
+  start_up(t);
+  EXPECT_EQ(entries(),
+            (std::set<std::string>{"KORVEL.SET", "KORVEL.DLS", running, ".KORVEL.SET.notes"}));
+  EXPECT_EQ(get("KORVEL.SET"), settings);
+  t.download_resume_file.close();
 }
 
 TEST(KorvelSettings, OldPortOptionsAreRewritten) {

@@ -65,6 +65,23 @@ struct KorvelDownload : testing::TransferFixture {
     std::vector<uint8_t> r = t.download_resume_file.read(1);
     return std::string(r.begin(), r.end());
   }
+  void put_resume_record(const ResumeRecord& r) {
+    std::string text = format_resume_record(r);
+    t.download_resume_file.write(1, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  // The service's frames of `source` at every turn signal until its done reply.
+  void serve_to_the_end(const std::string& source, int packets) {
+    for (int turn = 0; turn < 10000 && state() != 0; ++turn) {
+      service("\x1a");
+      std::string asked = sent();
+      if (asked == done_request()) {
+        service("\x04*UDONE**");
+      } else if (asked.size() == kRequestLength) {
+        int first = std::stoi(asked.substr(3, asked.find(';') - 3));
+        service(data_frame(source, first, packets));
+      }
+    }
+  }
   int16_t state() const { return t.state.download_state; }
 };
 
@@ -74,6 +91,9 @@ TEST(KorvelDownloadFormats, RequestsAndResumeRecord) {
   EXPECT_EQ(block_request(17, 16), "\x04*D 17; 16     D*");
   EXPECT_EQ(block_request(1, 1), "\x04*D 1; 1       D*");
   EXPECT_EQ(block_request(32000, 16).size(), kRequestLength);
+  // Past the 16-bit range the request keeps its form, up to the start reply's six digits.
+  EXPECT_EQ(block_request(32769, 16), "\x04*D 32769; 16  D*");
+  EXPECT_EQ(block_request(999999, 16), "\x04*D 999999; 16 D*");
   ResumeRecord r{"GAME.ZIP", "GAMES.ZIP           ", 5000, 17, 40};
   std::string text = format_resume_record(r);
   EXPECT_EQ(text, "GAME.ZIP            GAMES.ZIP            5000    17      40     ");
@@ -85,6 +105,18 @@ TEST(KorvelDownloadFormats, RequestsAndResumeRecord) {
   EXPECT_EQ(back->file_size, 5000);
   EXPECT_FALSE(parse_resume_record(std::string(64, ' ')));
   EXPECT_FALSE(parse_resume_record(std::string(64, '\0')));
+  // Records that make no sense read as blank; one whose last frame began at the last block
+  // is a finished download and reads as it is.
+  struct Blocks {
+    int32_t first, total;
+    bool read;
+  };
+  for (Blocks b : {Blocks{0, 40, false}, Blocks{-3, 40, false}, Blocks{41, 40, false},
+                   Blocks{1, 0, false}, Blocks{40, 40, true}, Blocks{40000, 40010, true}}) {
+    r.first_block = b.first;
+    r.total_blocks = b.total;
+    EXPECT_EQ(parse_resume_record(format_resume_record(r)).has_value(), b.read) << b.first;
+  }
 }
 
 TEST(KorvelDownloadFormats, FrameChecks) {
@@ -107,6 +139,9 @@ TEST(KorvelDownloadFormats, FrameChecks) {
   EXPECT_EQ(r->total_blocks, 40);
   EXPECT_EQ(r->file_size, 5000);
   EXPECT_FALSE(parse_start_reply(std::string(36, ' ')));
+  r = parse_start_reply(start_reply_frame(40000, 5120000, "BIG.DAT").substr(3));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->total_blocks, 40000);
 }
 
 TEST_F(KorvelDownload, HighSpeedFortyBlocksFromRequestToRename) {
@@ -147,12 +182,20 @@ TEST_F(KorvelDownload, HighSpeedFortyBlocksFromRequestToRename) {
   EXPECT_EQ(resume_record(), std::string(64, ' '));
 }
 
-TEST_F(KorvelDownload, NoFileOnTheServiceEndsTheDownload) {
-  start("b\rOUT.BIN\r");
-  service(start_reply_frame(0, 0, ""));
-  EXPECT_EQ(state(), 0);
-  EXPECT_FALSE(tm->download.work_file.is_open());
-  EXPECT_EQ(resume_record(), std::string(64, ' '));
+TEST_F(KorvelDownload, ATotalBelowOneIsNoFileAndTheUsersFileIsNeverTouched) {
+  for (int total : {0, -1, -99999}) {
+    put_file("OUT.BIN", "old contents");
+    start("b\rOUT.BIN\ry\r");
+    sent();
+    service(start_reply_frame(total, 0, ""));
+    EXPECT_EQ(state(), 0) << total;
+    EXPECT_FALSE(tm->download.work_file.is_open());
+    EXPECT_EQ(resume_record(), std::string(64, ' '));
+    for (int i = 0; i < 3; ++i) service("\x1a");
+    service("\x04*UDONE**");
+    EXPECT_EQ(sent(), "") << total;
+    EXPECT_EQ(file("OUT.BIN"), "old contents") << total;
+  }
 }
 
 TEST_F(KorvelDownload, RejectedFramesWriteNothingAndTheRequestComesAgainAtTheSixthSignal) {
@@ -283,6 +326,95 @@ TEST_F(KorvelDownload, ResumeShowsTheContinuationWithoutAskingForAName) {
   type("b\r\r");
   run_key(scan::kAltR);
   EXPECT_EQ(state(), 0);
+}
+
+// The record of DEPTHS.DAT cut off after its third frame meets the start reply of another
+// file, or of DEPTHS.DAT at another size: the download starts afresh at block 1 in an
+// emptied work file and the saved file is the new one alone.
+TEST_F(KorvelDownload, AResumeThatMeetsAnotherFileStartsAfresh) {
+  const std::string depths = source_bytes(34 * 128), tides = std::string(3693, 't');
+  struct Offer {
+    std::string name;
+    std::string bytes;
+  };
+  for (const Offer& offer : {Offer{"TIDES.TXT", tides}, Offer{"DEPTHS.DAT", tides}}) {
+    std::string old_blocks = depths.substr(0, 12 * 128);
+    put_file("KORVEL.DL1", old_blocks);
+    put_resume_record({"DEPTHS.DAT", "DEPTHS.DAT", int32_t(depths.size()), 9, 34});
+    start("m\r");
+    ASSERT_EQ(tm->download.next_block, 9);  // continuing
+    EXPECT_EQ(sent(), start_request());
+    const int32_t total = int32_t((offer.bytes.size() + 127) / 128);
+    service(start_reply_frame(total, int32_t(offer.bytes.size()), offer.name));
+    EXPECT_EQ(state(), 2) << offer.name;
+    EXPECT_EQ(resume_record(), std::string(64, ' '));
+    service("\x1a");
+    EXPECT_EQ(sent(), block_request(1, 4)) << offer.name;
+    EXPECT_EQ(tm->download.work_file.count(), 0);
+    service(data_frame(offer.bytes, 1, 4));
+    serve_to_the_end(offer.bytes, 4);
+    std::string got = file("DEPTHS.DAT");
+    ASSERT_EQ(got.size(), size_t(total) * 128) << offer.name;
+    EXPECT_EQ(got.substr(0, offer.bytes.size()), offer.bytes);
+  }
+}
+
+// Block numbers past 32767: a resume near the end of a file of 32760 blocks and one of a
+// file of 40000 blocks both end with the done request once the total is passed.
+TEST_F(KorvelDownload, FilesOfMoreBlocksThanSixteenBitsHoldEndWithTheDoneRequest) {
+  for (int32_t total : {32760, 40000}) {
+    int32_t first = total - 7;
+    put_resume_record({"BIG.BIN", "BIG.BIN", total * 128, first, total});
+    start("h\r");
+    EXPECT_EQ(sent(), start_request());
+    service(start_reply_frame(total, total * 128, "BIG.BIN"));
+    service("\x1a");
+    EXPECT_EQ(sent(), block_request(first, 16)) << total;
+    service(data_frame("", first, 16));
+    EXPECT_EQ(state(), 2) << total;
+    EXPECT_EQ(tm->download.next_block, first + 16);
+    service("\x1a");
+    EXPECT_EQ(state(), 3) << total;
+    service("\x1a");
+    EXPECT_EQ(sent(), done_request()) << total;
+    service("\x04*UDONE**");
+    EXPECT_EQ(state(), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir / "BIG.BIN"), uintmax_t(total) * 128);
+    std::filesystem::remove(dir / "BIG.BIN");
+  }
+}
+
+// A record whose first block is 0, negative or past its total is no download to continue:
+// ALT-R asks for a name and the new download starts at block 1.
+TEST_F(KorvelDownload, ANonsenseResumeRecordIsTakenAsBlank) {
+  for (int32_t first : {0, -5, 9}) {
+    put_resume_record({"KEEP.BIN", "REMOTE.BIN", 1000, first, 8});
+    start("b\rNEW.BIN\r");
+    EXPECT_EQ(tm->download.local_name, "NEW.BIN") << first;
+    EXPECT_EQ(sent(), start_request());
+    service(start_reply_frame(8, 1000, "REMOTE.BIN"));
+    service("\x1a");
+    EXPECT_EQ(sent(), block_request(1, 1)) << first;
+    run_key(scan::kAltR);  // cancel
+    service("\x1a");
+    ASSERT_EQ(state(), 0);
+  }
+}
+
+// A folder named KORVEL.DL1 makes every download impossible: the dialogue ends at once
+// (the message is checked end to end), and a resume record stays for later.
+TEST_F(KorvelDownload, AWorkFileThatCannotBeOpenedEndsTheDialogue) {
+  std::filesystem::create_directory(dir / "KORVEL.DL1");
+  type("b\rOUT.BIN\r");
+  run_key(scan::kAltR);
+  EXPECT_EQ(state(), 0);
+  EXPECT_FALSE(m.keyboard().has_buffered());
+  ResumeRecord r{"KEEP.BIN", "REMOTE.BIN", 1000, 3, 8};
+  put_resume_record(r);
+  type("b\r");
+  EXPECT_NO_THROW(run_key(scan::kAltR));
+  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(resume_record(), format_resume_record(r));
 }
 
 TEST_F(KorvelDownload, UnusableNamesAreRefused) {
