@@ -405,10 +405,11 @@ TEST_F(KorvelDownload, ANonsenseResumeRecordIsTakenAsBlank) {
 // (the message is checked end to end), and a resume record stays for later.
 TEST_F(KorvelDownload, AWorkFileThatCannotBeOpenedEndsTheDialogue) {
   std::filesystem::create_directory(dir / "KORVEL.DL1");
-  type("b\rOUT.BIN\r");
+  type("b\rOUT.BIN\r\r");
   run_key(scan::kAltR);
   EXPECT_EQ(state(), 0);
-  EXPECT_FALSE(m.keyboard().has_buffered());
+  EXPECT_TRUE(m.keyboard().has_buffered());  // no name asked for again
+  m.keyboard().flush();
   ResumeRecord r{"KEEP.BIN", "REMOTE.BIN", 1000, 3, 8};
   put_resume_record(r);
   type("b\r");
