@@ -2,10 +2,11 @@
 //   build/bin/bench_korvel_end_to_end [megabytes]   (default 50)
 // Starts build/bin/korvel headless (PC_PACING=off) in a fresh folder, takes it past the
 // opening pictures and welcome pages with a script, and when the script types "go" a far end
-// on the loopback interface sends plain text (then colour-dense ANSI text in a second run)
-// as fast as the line takes it, then END-OF-STREAM-MARK. The script waits for the marker and
-// quits. The rate is the stream's bytes over the whole-process time less that of the same
-// run with an empty stream. libvterm's screen layer is timed on the same bytes beside it.
+// on the loopback interface sends plain text (then colour-dense ANSI text in a second run, and
+// in a third a denser mix: a colour change before every 2 to 5 characters, cursor moves and
+// erases) as fast as the line takes it, then END-OF-STREAM-MARK. The script waits for the
+// marker and quits. The rate is the stream's bytes over the whole-process time less that of the
+// same run with an empty stream. libvterm's screen layer is timed on the same bytes beside it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -23,39 +24,13 @@
 #include <string>
 #include <thread>
 
+#include "korvel_streams.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* kMarker = "END-OF-STREAM-MARK";
-
-std::string plain_block() {
-  std::string s;
-  const std::string words =
-      "the quick brown fox jumps over the lazy dog while the talk line goes on ";
-  for (int line = 0; s.size() < 65536; ++line) {
-    s += std::to_string(line) + " ";
-    s += words.substr(size_t(line) % 9, 60);
-    s += "\r\n";
-  }
-  s.resize(65536);
-  return s;
-}
-
-std::string ansi_block() {
-  std::string s;
-  const char* fg[] = {"31", "32", "33", "34", "35", "36", "37"};
-  for (int i = 0; s.size() < 65536; ++i) {
-    if (i % 40 == 0) s += "\x1b[" + std::to_string(i / 40 % 24 + 1) + ";1H\x1b[K";
-    s += "\x1b[" + std::string(i % 2 ? "1;" : "0;") + fg[i % 7] + "m";
-    if (i % 5 == 0) s += "\x1b[4" + std::to_string(i % 8) + "m";
-    s += "txt";
-    if (i % 13 == 0) s += "\x1b[0m";
-  }
-  // Cut at a sequence boundary, so that the blocks follow one another cleanly.
-  s.resize(s.rfind('\x1b', 65536));
-  return s;
-}
 
 // The stream: whole blocks up to about `bytes`, then the marker on a line of its own.
 std::string stream_of(const std::string& block, size_t bytes) {
@@ -202,8 +177,11 @@ int main(int argc, char** argv) {
   std::printf("empty stream: %.2f s wall, %.2f s processor\n", empty, empty_cpu);
   std::printf("%-8s %10s %8s %8s %12s %14s\n", "stream", "bytes", "wall s", "cpu s", "korvel MB/s",
               "libvterm MB/s");
-  for (const char* kind : {"plain", "ansi"}) {
-    std::string s = stream_of(kind[0] == 'p' ? plain_block() : ansi_block(), megabytes * 1000000);
+  for (const char* kind : {"plain", "ansi", "dense"}) {
+    std::string block = kind[0] == 'p'   ? bench_streams::plain_block()
+                        : kind[0] == 'a' ? bench_streams::ansi_block()
+                                         : bench_streams::dense_block();
+    std::string s = stream_of(block, megabytes * 1000000);
     double wall = run_korvel(s, cpu);
     if (wall < 0) return 1;
     double vt = run_libvterm(s);

@@ -1,7 +1,8 @@
 // Incoming text per second, from bytes at the line backend to cells on the screen: korvel on
 // an unpaced loopback TCP line (UART, interrupt controller, interrupt handler, ring buffer,
 // character processor, text screen) beside libvterm's screen layer fed the same bytes, for
-// plain text and for colour-dense ANSI text.
+// plain text, colour-dense ANSI text and a denser mix (a colour change before every 2 to 5
+// characters, cursor moves, erases).
 //   build/bin/bench_korvel_stream_bench
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "korvel/core/character_processor.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/terminal.h"
+#include "korvel_streams.h"
 #include "platform/machine.h"
 
 namespace {
@@ -27,32 +29,15 @@ namespace {
 constexpr size_t kStreamBytes = 64 * 1024;
 
 std::string plain_text() {
-  std::string s;
-  const std::string words =
-      "the quick brown fox jumps over the lazy dog while the talk line goes on ";
-  for (int line = 0; s.size() < kStreamBytes; ++line) {
-    s += std::to_string(line) + " ";
-    s += words.substr(size_t(line) % 9, 60);
-    s += "\r\n";
-  }
-  s.resize(kStreamBytes);
-  return s;
+  return bench_streams::plain_block(kStreamBytes);
 }
 
-// What a service's ANSI screens look like at their densest: a colour change every few
-// characters, bold on and off, backgrounds, cursor positioning and line clearing.
 std::string ansi_text() {
-  std::string s;
-  const char* fg[] = {"31", "32", "33", "34", "35", "36", "37"};
-  for (int i = 0; s.size() < kStreamBytes; ++i) {
-    if (i % 40 == 0) s += "\x1b[" + std::to_string(i / 40 % 24 + 1) + ";1H\x1b[K";
-    s += "\x1b[" + std::string(i % 2 ? "1;" : "0;") + fg[i % 7] + "m";
-    if (i % 5 == 0) s += "\x1b[4" + std::to_string(i % 8) + "m";
-    s += "txt";
-    if (i % 13 == 0) s += "\x1b[0m";
-  }
-  s.resize(kStreamBytes);
-  return s;
+  return bench_streams::ansi_block(kStreamBytes, false);
+}
+
+std::string dense_text() {
+  return bench_streams::dense_block(kStreamBytes);
 }
 
 pc::Config headless() {
@@ -185,10 +170,19 @@ void BM_LibvtermAnsi(benchmark::State& s) {
   run_libvterm(s, ansi_text());
 }
 
+void BM_KorvelDense(benchmark::State& s) {
+  run_korvel(s, dense_text());
+}
+void BM_LibvtermDense(benchmark::State& s) {
+  run_libvterm(s, dense_text());
+}
+
 BENCHMARK(BM_KorvelPlain)->UseRealTime();
 BENCHMARK(BM_LibvtermPlain)->UseRealTime();
 BENCHMARK(BM_KorvelAnsi)->UseRealTime();
 BENCHMARK(BM_LibvtermAnsi)->UseRealTime();
+BENCHMARK(BM_KorvelDense)->UseRealTime();
+BENCHMARK(BM_LibvtermDense)->UseRealTime();
 
 }  // namespace
 
