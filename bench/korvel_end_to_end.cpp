@@ -1,5 +1,5 @@
 // korvel end to end on an unpaced tcp: line, run by hand:
-//   build/bin/bench_korvel_end_to_end [megabytes]   (default 50)
+//   build/bin/bench_korvel_end_to_end [megabytes [plain|ansi|dense ...]]   (default 50, all three)
 // Starts build/bin/korvel headless (PC_PACING=off) in a fresh folder, takes it past the
 // opening pictures and welcome pages with a script, and when the script types "go" a far end
 // on the loopback interface sends plain text (then colour-dense ANSI text in a second run, and
@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "korvel_streams.h"
 
@@ -177,7 +178,11 @@ int main(int argc, char** argv) {
   std::printf("empty stream: %.2f s wall, %.2f s processor\n", empty, empty_cpu);
   std::printf("%-8s %10s %8s %8s %12s %14s\n", "stream", "bytes", "wall s", "cpu s", "korvel MB/s",
               "libvterm MB/s");
-  for (const char* kind : {"plain", "ansi", "dense"}) {
+  std::vector<std::string> kinds;
+  for (int i = 2; i < argc; ++i) kinds.push_back(argv[i]);
+  if (kinds.empty()) kinds = {"plain", "ansi", "dense"};
+  for (const std::string& name : kinds) {
+    const char* kind = name.c_str();
     std::string block = kind[0] == 'p'   ? bench_streams::plain_block()
                         : kind[0] == 'a' ? bench_streams::ansi_block()
                                          : bench_streams::dense_block();

@@ -268,7 +268,29 @@ void SerialDriver::receive(PortBlock& p) {
       p.write_index = int16_t(write);
     }
   } fill{p, p.count, p.write_index};
-  for (int guard = 0; guard < kReceiveLoopLimit; ++guard) {
+  auto past_high_water = [&] {
+    // Whatever the handshake, RTS asks the modem to hold its data (as one with RTS/CTS flow
+    // control does), so a terminal busy drawing or sounding never loses a byte at any speed;
+    // with XON/XOFF the far end is also told to stop.
+    p.receive_throttled = -1;
+    if (xon_xoff) bus.out(p.thr, uart::kXoff);
+    bus.out(p.mcr, uint8_t(bus.in(p.mcr) & ~uart::kMcrRts));
+  };
+  for (int guard = 0; guard < kReceiveLoopLimit;) {
+    // Bytes the loop below would store one after another, with nothing to decide between
+    // them (no XON/XOFF to look for, room in the ring up to the byte that reaches the
+    // high-water mark), are taken in one piece when the UART can hand them over so.
+    int room = std::min({size - fill.count, high_water + 1 - fill.count, size - fill.write});
+    if (!xon_xoff && room > 0) {
+      if (size_t n = bus.receive_run(lsr_port, ring + fill.write, size_t(room))) {
+        fill.write = fill.write + int(n) == size ? 0 : fill.write + int(n);
+        fill.count += int(n);
+        guard += int(n);
+        if (fill.count > high_water) past_high_water();
+        continue;
+      }
+    }
+    ++guard;
     uint8_t lsr = bus.in(lsr_port);
     if (lsr & uart::kLsrOverrun) p.overflow_flag = -1;  // the UART lost a byte: report it too
     if (!(lsr & uart::kLsrDataReady)) break;
@@ -291,14 +313,7 @@ void SerialDriver::receive(PortBlock& p) {
       fill.write = fill.write + 1 == size ? 0 : fill.write + 1;
       ++fill.count;
     }
-    if (fill.count > high_water) {
-      // Whatever the handshake, RTS asks the modem to hold its data (as one with RTS/CTS
-      // flow control does), so a terminal busy drawing or sounding never loses a byte at
-      // any speed; with XON/XOFF the far end is also told to stop.
-      p.receive_throttled = -1;
-      if (xon_xoff) bus.out(p.thr, uart::kXoff);
-      bus.out(p.mcr, uint8_t(bus.in(p.mcr) & ~uart::kMcrRts));
-    }
+    if (fill.count > high_water) past_high_water();
   }
 }
 

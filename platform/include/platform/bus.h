@@ -3,6 +3,7 @@
 // (BIOS data area, DOS memory blocks, video memory windows), interrupt vectors, the 8259
 // interrupt controller and the CPU interrupt flag.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,9 @@ class PortDevice {
  public:
   virtual uint8_t in(uint16_t port) = 0;
   virtual void out(uint16_t port, uint8_t value) = 0;
+  // Reads of `port` alternating with reads of the device's data port, taken in one call: see
+  // Bus::receive_run. 0 when the device cannot tell without the reads themselves.
+  virtual size_t receive_run(uint16_t /*port*/, uint8_t* /*to*/, size_t /*max*/) { return 0; }
 
  protected:
   ~PortDevice() = default;
@@ -51,6 +55,15 @@ class Bus {
   void out(uint16_t port, uint8_t value) {
     port_map_[port]->out(port, value);
     if (!delivering_) service_point();
+  }
+  // Inside an interrupt handler: the bytes that a loop of status reads at `status_port`, each
+  // followed by a receive buffer read while the status shows data ready and nothing else,
+  // would take now, at most `max`, put into `to` in one call. It leaves the device as those
+  // reads would have; the loop's next status read goes on from there. 0 when the device
+  // cannot hand them over that way (the handler then reads the registers one by one).
+  size_t receive_run(uint16_t status_port, uint8_t* to, size_t max) {
+    if (!delivering_) return 0;
+    return port_map_[status_port]->receive_run(status_port, to, max);
   }
 
   // --- Memory: 1 MiB; ranges claimed by devices (video windows) go to them.

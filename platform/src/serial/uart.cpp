@@ -272,6 +272,23 @@ uint8_t Uart::in(uint16_t reg) {
   return read_slow(reg);
 }
 
+size_t Uart::receive_run(uint16_t reg, uint8_t* to, size_t max) {
+  // What line status reads (each showing data ready and no error) and receive reads in turn
+  // would take: the byte in RBR, then the waiting ones, the last of them left in RBR.
+  if ((reg & 7) != 5 || !drain_next_ || max == 0) return 0;
+  size_t n = 0;
+  if (lsr_ & kLsrDr) to[n++] = rbr_;
+  size_t more = std::min(max - n, size_t(drain_end_ - drain_next_));
+  if (more > 0) {
+    std::copy_n(drain_next_, more, to + n);
+    drain_next_ += more;
+    rbr_ = drain_next_[-1];
+    n += more;
+  }
+  if (n > 0) handler_takes_received();
+  return n;
+}
+
 [[gnu::noinline]] uint8_t Uart::read_slow(uint16_t reg) {
   if ((reg & 7) == 5) end_drain();  // the full line status read takes bytes from the queue
   if (delivering_ && !pacing_ && !(lcr_ & kLcrDlab) && !thr_full_ && !(lsr_ & kLsrErrors)) {

@@ -25,6 +25,9 @@ class Uart final : public PortDevice {
   // The registers at any base address that is a multiple of 8 (all four BIOS ones are).
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
+  // The handler's line status and receive reads of a backlog in one call, while they could
+  // go without the full register model (see in()).
+  size_t receive_run(uint16_t port, uint8_t* to, size_t max) override;
   // Time has passed: moves the transmitter on, follows the modem lines, and delivers the
   // bytes due by now one at a time, running the interrupt handler after each.
   void catch_up(double now);
