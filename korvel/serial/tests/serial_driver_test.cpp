@@ -149,29 +149,36 @@ TEST_F(KorvelDriver, HardwareHandshakeDropsAndRaisesRts) {
 // The terminal holds for seconds at a time (PXL waits and tones) while a far end sends at
 // 115200 bit/s, more than the ring holds in each hold. Without a handshake in the port
 // setting, and with either handshake, RTS stops the line at the high-water mark and
-// every byte arrives in order.
+// every byte arrives in order; also without pacing, where the handler takes what waits in
+// large pieces: the line stops at the same byte.
 TEST(KorvelDriverLine, HoldsLongerThanTheRingLoseNothingAtAnyHandshake) {
   std::string want;
   for (int i = 1; i <= 30000; ++i) want += std::to_string(i) + "\n";
-  for (const char* options : {"", ",CS", ",XON"}) {
-    SCOPED_TRACE(options);
-    pc::Config c = quiet_machine();
-    c.com[0] = "exec:seq 1 30000";
-    pc::Machine m(c);
-    SerialDriver d(m);
-    d.open(std::string("COM1:115200,N,8,1,RB16384") + options);
-    ASSERT_EQ(d.error_code(), 0);
-    std::string got;
-    for (int hold = 0; hold < 40 && got.size() < want.size(); ++hold) {
-      m.clock().sleep(2);  // 23040 bytes' worth of line time
-      got += d.read(d.count());
-      ASSERT_EQ(d.port_block(1).overflow_flag, 0) << "after " << got.size() << " bytes";
+  for (bool pacing : {true, false})
+    for (const char* options : {"", ",CS", ",XON"}) {
+      SCOPED_TRACE(std::string(options) + (pacing ? " paced" : " unpaced"));
+      pc::Config c = quiet_machine();
+      c.com[0] = "exec:seq 1 30000";
+      c.pacing = pacing;
+      pc::Machine m(c);
+      SerialDriver d(m);
+      d.open(std::string("COM1:115200,N,8,1,RB16384") + options);
+      ASSERT_EQ(d.error_code(), 0);
+      std::string got;
+      for (int hold = 0; hold < 40 && got.size() < want.size(); ++hold) {
+        m.clock().sleep(2);  // 23040 bytes' worth of line time
+        // The first hold fills the ring to one byte past the high-water mark, not a byte more.
+        if (hold == 0) {
+          EXPECT_EQ(d.count(), 16384 - 64 + 1);
+        }
+        got += d.read(d.count());
+        ASSERT_EQ(d.port_block(1).overflow_flag, 0) << "after " << got.size() << " bytes";
+      }
+      size_t same = 0;
+      while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
+      EXPECT_TRUE(got == want) << got.size() << " bytes of " << want.size() << ", the first "
+                               << same << " right";
     }
-    size_t same = 0;
-    while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
-    EXPECT_TRUE(got == want) << got.size() << " bytes of " << want.size() << ", the first " << same
-                             << " right";
-  }
 }
 
 TEST_F(KorvelDriver, OverrunInTheUartCountsAsOverflow) {
