@@ -219,3 +219,42 @@ TEST(SerialUart, InterruptIdentificationFollowsPriority) {
 }
 
 }  // namespace
+
+// Without pacing a handler may take what waits in runs of one call each, mixed with its own
+// register reads: every byte comes once and in order, none overruns, the UART ends up as the
+// reads alone would leave it, and outside a handler no run is handed over.
+TEST(SerialUart, ReceiveRunsMixedWithRegisterReadsKeepEveryByte) {
+  std::string want;
+  for (int i = 1; i <= 20000; ++i) want += std::to_string(i) + "\n";
+  auto m = machine({"exec:seq 1 20000", "none", "none", "none"}, false);
+  pc::Bus& b = m->bus();
+  Port p(*m);
+  p.open(115200);
+  uint8_t buf[16];
+  EXPECT_EQ(b.receive_run(kCom1 + 5, buf, sizeof buf), 0u);
+  std::string got;
+  size_t in_runs = 0;
+  bool overrun = false;
+  int k = 0;
+  b.set_vector(0x0C, [&] {
+    b.sti();
+    if ((b.in(kCom1 + 2) & 7) == 4)
+      for (;;) {
+        size_t n = b.receive_run(kCom1 + 5, buf, size_t(1 + k++ % 16));
+        got.append(reinterpret_cast<char*>(buf), n);
+        in_runs += n;
+        uint8_t lsr = b.in(kCom1 + 5);
+        overrun = overrun || (lsr & 0x02);
+        if (!(lsr & 0x01)) break;
+        got += char(b.in(kCom1));
+      }
+    b.cli();
+    b.out(0x20, 0x20);
+  });
+  ASSERT_TRUE(run_until(*m, [&] { return got.size() >= want.size(); }));
+  EXPECT_TRUE(got == want) << got.size() << " bytes of " << want.size();
+  EXPECT_FALSE(overrun);
+  EXPECT_GT(in_runs, want.size() / 2);
+  EXPECT_EQ(b.in(kCom1 + 5) & 0x01, 0);
+  EXPECT_EQ(b.in(kCom1 + 2), 0x01);  // nothing left to identify
+}
