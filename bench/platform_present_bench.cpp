@@ -43,7 +43,7 @@ void BM_TextWriteScreen(benchmark::State& state) {
   for (auto _ : state) {
     m->text().locate(1, 1);
     m->text().write(text);
-    benchmark::DoNotOptimize(m->video().text_memory()[0]);
+    benchmark::DoNotOptimize(m->video().text_row(0)[0]);
   }
   state.SetItemsProcessed(state.iterations() * kCells);
   state.counters["per_cell"] = benchmark::Counter(

@@ -143,8 +143,7 @@ void scroll_up(Terminal& t) {
   s.cursor_row = int16_t(last);
   t.m.text().scroll_up(1, last, 1);
   t.scroll_back_store.push(t.screen_line_store.line(1));
-  for (int r = 1; r < last; ++r) t.screen_line_store.line(r) = t.screen_line_store.line(r + 1);
-  t.screen_line_store.line(last) = blank_line();
+  t.screen_line_store.scroll_up(last);
   put_cursor(t);
   if (graphics) {
     s.graphics_cursor.character = ' ';

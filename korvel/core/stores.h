@@ -2,6 +2,7 @@
 // The terminal's fixed-size stores: a copy of every text row shown, the lines scrolled off
 // the top, and the PXL picture list. Lines and slots are numbered from 1 as the terminal
 // counts them; entry 0 exists but is not used.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -20,13 +21,27 @@ inline std::string_view line_text(const StoreLine& l) {
   return std::string_view(l.data(), l.size());
 }
 
-// One line per screen row, rows 1..43.
-struct ScreenLineStore {
+// One line per screen row, rows 1..43. The rows' lines are kept in slots that a scroll turns
+// round, so that it copies no line.
+class ScreenLineStore {
+ public:
   static constexpr int kLines = 43;
-  std::array<StoreLine, kLines + 1> lines;
-  ScreenLineStore() { lines.fill(blank_line()); }
-  StoreLine& line(int r) { return lines[size_t(r)]; }
-  const StoreLine& line(int r) const { return lines[size_t(r)]; }
+  ScreenLineStore() {
+    lines_.fill(blank_line());
+    for (size_t r = 0; r < slot_.size(); ++r) slot_[r] = uint8_t(r);
+  }
+  StoreLine& line(int r) { return lines_[slot_[size_t(r)]]; }
+  const StoreLine& line(int r) const { return lines_[slot_[size_t(r)]]; }
+  // Lines 2..last move to 1..last-1 and line `last` is blank (1 <= last <= kLines).
+  void scroll_up(int last) {
+    last = std::clamp(last, 1, kLines);
+    std::rotate(slot_.begin() + 1, slot_.begin() + 2, slot_.begin() + last + 1);
+    line(last) = blank_line();
+  }
+
+ private:
+  std::array<StoreLine, kLines + 1> lines_;
+  std::array<uint8_t, kLines + 1> slot_;
 };
 
 // The last 120 lines scrolled off the top; line 120 is the newest. Kept as a ring, so that

@@ -46,10 +46,9 @@ void TextScreen::cell(int row, int col, uint8_t ch, uint8_t attr) {
   Video& v = m_.video();
   if (row < 1 || col < 1 || row > rows() || col > cols()) return;
   if (!v.graphics()) {
-    uint8_t* mem = v.text_memory();
-    size_t off = (size_t(row - 1) * 80 + size_t(col - 1)) * 2;
-    mem[off] = ch;
-    mem[off + 1] = attr;
+    uint8_t* cell = v.text_row(row - 1) + size_t(col - 1) * 2;
+    cell[0] = ch;
+    cell[1] = attr;
     v.touch();
   } else {
     // On a graphics screen only the foreground colour is drawn over a black cell.
@@ -69,7 +68,7 @@ void TextScreen::put_run(int row, int col, const uint8_t* chars, size_t n, uint8
     for (size_t i = 0; i < n; ++i) cell(row, col + int(i), chars[i], attr);
     return;
   }
-  uint8_t* mem = v.text_memory() + (size_t(row - 1) * 80 + size_t(col - 1)) * 2;
+  uint8_t* mem = v.text_row(row - 1) + size_t(col - 1) * 2;
   for (size_t i = 0; i < n; ++i) {
     mem[2 * i] = chars[i];
     mem[2 * i + 1] = attr;
@@ -84,7 +83,7 @@ uint8_t TextScreen::char_at(int row, int col) const {
 uint8_t TextScreen::attr_at(int row, int col) const {
   const Video& v = m_.video();
   if (v.graphics() || row < 1 || col < 1 || row > rows() || col > 80) return 0;
-  return v.text_memory()[(size_t(row - 1) * 80 + size_t(col - 1)) * 2 + 1];
+  return v.text_row(row - 1)[size_t(col - 1) * 2 + 1];
 }
 
 void TextScreen::advance_line() {
@@ -172,21 +171,8 @@ void TextScreen::scroll_up(int top, int bottom, int lines) {
     v.scroll_cells(top - 1, bottom - 1, lines, 0);
     return;
   }
-  uint8_t* mem = v.text_memory();
-  int n = bottom - top + 1;
-  lines = std::min(lines, n);
-  for (int r = top; r <= bottom; ++r) {
-    uint8_t* dst = mem + size_t(r - 1) * 160;
-    if (r + lines <= bottom) {
-      std::copy_n(mem + size_t(r + lines - 1) * 160, 160, dst);
-    } else {
-      for (int c = 0; c < 80; ++c) {
-        dst[c * 2] = ' ';
-        dst[c * 2 + 1] = uint8_t(((bg_ & 15) << 4) | 0x07);
-      }
-    }
-  }
-  v.touch();
+  // The rows turn round in video memory: no cell is copied.
+  v.scroll_text(top - 1, bottom - 1, lines, uint8_t(((bg_ & 15) << 4) | 0x07));
 }
 
 }  // namespace pc

@@ -43,9 +43,9 @@ Video::Video(Machine& m, Adapter adapter, const Fonts& fonts)
   std::memcpy(palette_.data(), kDefaultPalette, 16);
   // Text memory at B800:0000.
   m_.bus().map_memory(
-      0xB8000, 0xBFFFF, [this](uint32_t a) { return text_[(a - 0xB8000) & (kTextBytes - 1)]; },
+      0xB8000, 0xBFFFF, [this](uint32_t a) { return text_[text_offset(a - 0xB8000)]; },
       [this](uint32_t a, uint8_t v) {
-        text_[(a - 0xB8000) & (kTextBytes - 1)] = v;
+        text_[text_offset(a - 0xB8000)] = v;
         ++generation_;
       });
   // The graphics window at A000:0000 goes through the register model.
@@ -81,6 +81,7 @@ void Video::set_mode(int mode, int text_rows) {
     text_[i] = ' ';
     text_[i + 1] = 0x07;
   }
+  for (size_t r = 0; r < row_slot_.size(); ++r) row_slot_[r] = uint8_t(r);
   std::fill(vram_.begin(), vram_.end(), 0u);
   std::fill(grid_.begin(), grid_.end(), uint8_t(' '));
   std::memcpy(palette_.data(), kDefaultPalette, 16);
@@ -245,9 +246,34 @@ void Video::scroll_cells(int top, int bottom, int lines, int bg) {
   ++generation_;
 }
 
+size_t Video::text_offset(uint32_t offset) const {
+  offset &= kTextBytes - 1;
+  size_t row = offset / kRowBytes;
+  if (row >= size_t(text_rows_)) return offset;  // past the rows shown: as it lies
+  return size_t(row_slot_[row]) * kRowBytes + offset % kRowBytes;
+}
+
+void Video::scroll_text(int top, int bottom, int lines, uint8_t attr) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, text_rows_ - 1);
+  if (top > bottom || lines <= 0) return;
+  lines = std::min(lines, bottom - top + 1);
+  // The rows' slots turn round; the slots of the rows that left take the blanks.
+  std::rotate(row_slot_.begin() + top, row_slot_.begin() + top + lines,
+              row_slot_.begin() + bottom + 1);
+  for (int r = bottom - lines + 1; r <= bottom; ++r) {
+    uint8_t* row = text_row(r);
+    for (size_t c = 0; c < kRowBytes; c += 2) {
+      row[c] = ' ';
+      row[c + 1] = attr;
+    }
+  }
+  ++generation_;
+}
+
 uint8_t Video::grid_char(int row, int col) const {
   if (row < 0 || col < 0 || row >= text_rows_ || col >= 80) return ' ';
-  if (mode_ == 3) return text_[(size_t(row) * 80 + size_t(col)) * 2];
+  if (mode_ == 3) return text_row(row)[size_t(col) * 2];
   return grid_[size_t(row) * 80 + size_t(col)];
 }
 
@@ -273,9 +299,9 @@ void Video::render_text(Frame& out, bool blink_visible) const {
   uint32_t rgb[16];
   for (int i = 0; i < 16; ++i) rgb[i] = colour_rgb(i);
   for (int row = 0; row < text_rows_; ++row) {
+    const uint8_t* cells = text_row(row);
     for (int col = 0; col < 80; ++col) {
-      size_t cell = (size_t(row) * 80 + size_t(col)) * 2;
-      uint8_t c = text_[cell], a = text_[cell + 1];
+      uint8_t c = cells[col * 2], a = cells[col * 2 + 1];
       int fg = a & 15, bg = blink_ ? (a >> 4) & 7 : a >> 4;
       bool hidden = blink_ && (a & 0x80) && !blink_visible;
       bool cursor = cursor_on_ && blink_visible && row == cur_row_ && col == cur_col_;

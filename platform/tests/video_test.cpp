@@ -2,7 +2,9 @@
 // and text cells on the graphics screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -115,6 +117,59 @@ TEST(Video, TextWrapsAtColumn80AndScrollsTheWindow) {
   ts.write("!");  // only the next character wraps and scrolls
   EXPECT_EQ(text_at(24, 1, 2), "! ");
   EXPECT_EQ(text_at(23, 1, 80), std::string(80, 'q'));
+}
+
+// Scrolls of windows of any size, by any number of rows, leave every cell where a program
+// reading B800:0000 or the monitor expects it: the same as a screen filled cell by cell with
+// what a plain model of the scrolls holds.
+TEST(Video, ScrolledTextIsWhereProgramsAndTheMonitorSeeIt) {
+  pc::Machine m(config()), ref(config());
+  pc::TextScreen& ts = m.text();
+  ts.set_text_mode(25);
+  std::vector<std::string> model(25, std::string(160, '\0'));
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      uint8_t ch = uint8_t('A' + (r * 7 + c) % 50), attr = uint8_t(r * 3 + c);
+      ts.put(r, c, ch, attr);
+      model[size_t(r - 1)][size_t(c - 1) * 2] = char(ch);
+      model[size_t(r - 1)][size_t(c - 1) * 2 + 1] = char(attr);
+    }
+  struct Scroll {
+    int top, bottom, lines, bg;
+  } scrolls[] = {{1, 24, 1, 1}, {1, 24, 1, 2}, {3, 20, 2, 4}, {1, 25, 1, 0},  {5, 5, 1, 3},
+                 {2, 9, 8, 5},  {2, 9, 30, 6}, {1, 24, 1, 1}, {10, 25, 3, 7}, {1, 24, 1, 2}};
+  for (int round = 0; round < 3; ++round)
+    for (const Scroll& sc : scrolls) {
+      ts.set_colour(7, sc.bg);
+      ts.scroll_up(sc.top, sc.bottom, sc.lines);
+      int n = std::min(sc.lines, sc.bottom - sc.top + 1);
+      for (int r = sc.top; r <= sc.bottom; ++r) {
+        std::string& row = model[size_t(r - 1)];
+        if (r + n <= sc.bottom) {
+          row = model[size_t(r + n - 1)];
+        } else {
+          for (size_t c = 0; c < 160; c += 2) {
+            row[c] = ' ';
+            row[c + 1] = char((sc.bg << 4) | 7);
+          }
+        }
+      }
+      // A program's own write through video memory lands in the row it aims at.
+      m.bus().poke(0xB800, uint16_t((sc.top - 1) * 160 + 10), 'w');
+      model[size_t(sc.top - 1)][10] = 'w';
+    }
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 160; ++c) {
+      uint16_t off = uint16_t(r * 160 + c);
+      ASSERT_EQ(m.bus().peek(0xB800, off), uint8_t(model[size_t(r)][size_t(c)]))
+          << "row " << r + 1 << " byte " << c;
+      ref.bus().poke(0xB800, off, uint8_t(model[size_t(r)][size_t(c)]));
+    }
+  EXPECT_EQ(ts.char_at(1, 6), 'w');
+  pc::Frame shown, want;
+  m.video().render(shown, true);
+  ref.video().render(want, true);
+  EXPECT_TRUE(shown.pixels == want.pixels);
 }
 
 }  // namespace

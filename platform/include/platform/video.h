@@ -44,8 +44,15 @@ class Video {
   int cell_height() const;
 
   // --- Text mode: 80 x rows cells of (character, attribute) at B800:0000 (B000 mono).
-  uint8_t* text_memory() { return text_.data(); }
-  const uint8_t* text_memory() const { return text_.data(); }
+  // Row `row` (0-based): its 80 cells, 160 bytes. The rows are kept as a ring, so that a
+  // scroll moves no cells; programs reading or writing B800:0000 see them in screen order.
+  uint8_t* text_row(int row) { return text_.data() + size_t(row_slot_[size_t(row)]) * kRowBytes; }
+  const uint8_t* text_row(int row) const {
+    return text_.data() + size_t(row_slot_[size_t(row)]) * kRowBytes;
+  }
+  // Text rows top..bottom (0-based) up by `lines`; the rows that come in at the bottom are
+  // blanks in attribute `attr`.
+  void scroll_text(int top, int bottom, int lines, uint8_t attr);
   uint16_t text_segment() const { return 0xB800; }
   void set_cursor(int row, int col);  // 0-based
   int cursor_row() const { return cur_row_; }
@@ -98,6 +105,10 @@ class Video {
   static uint32_t ega_rgb(uint8_t v);
 
  private:
+  static constexpr size_t kRowBytes = 160;
+  static constexpr int kMaxTextRows = 60;
+  // Where byte `offset` of the text window lies in text_.
+  size_t text_offset(uint32_t offset) const;
   void render_text(Frame& out, bool blink_visible) const;
   void render_planar(Frame& out) const;
   void load_default_dac();
@@ -110,6 +121,7 @@ class Video {
   int text_rows_ = 25;
   uint32_t mode_serial_ = 0;
   std::vector<uint8_t> text_;
+  std::array<uint8_t, kMaxTextRows> row_slot_{};  // the slot in text_ of each text row
   std::vector<uint32_t> vram_;
   Vga vga_;
   std::vector<uint8_t> grid_;  // graphics text grid characters, 80 x rows
