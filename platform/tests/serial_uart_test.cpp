@@ -258,3 +258,30 @@ TEST(SerialUart, ReceiveRunsMixedWithRegisterReadsKeepEveryByte) {
   EXPECT_EQ(b.in(kCom1 + 5) & 0x01, 0);
   EXPECT_EQ(b.in(kCom1 + 2), 0x01);  // nothing left to identify
 }
+
+// Without pacing, a backlog held by a low RTS goes on at once when RTS rises while the
+// received-data interrupt is ready to take it (a driver back under its low-water mark), but
+// only one character time after a rise with interrupts disabled (a driver opening its port,
+// about to clear the receiver). Either way every byte arrives once, in order.
+TEST(SerialUart, UnpacedBacklogHeldByRtsGoesOnAtOnceForAReadyHandler) {
+  std::string want;
+  for (int i = 1; i <= 20000; ++i) want += std::to_string(i) + "\n";
+  auto m = machine({"exec:seq 1 20000", "none", "none", "none"}, false);
+  pc::Bus& b = m->bus();
+  Port p(*m);
+  p.open(9600, 0x09);  // RTS low: the output waits on the line
+  run_for(*m, 0.2);
+  EXPECT_EQ(p.received(), "");
+  p.set_mcr(0x0B);  // the write's own service point hands the backlog over
+  size_t got = p.received().size();
+  EXPECT_GT(got, 0u);
+  p.set_mcr(0x09);
+  run_for(*m, 0.01);
+  EXPECT_EQ(p.received().size(), got);  // held again
+  b.cli();
+  p.set_mcr(0x0B);
+  EXPECT_EQ(b.in(kCom1 + 5) & 0x01, 0);  // not yet: the first byte is a character time away
+  b.sti();
+  ASSERT_TRUE(run_until(*m, [&] { return p.received().size() >= want.size(); }));
+  EXPECT_TRUE(p.received() == want) << p.received().size() << " bytes of " << want.size();
+}

@@ -129,7 +129,10 @@ double Uart::run_start(double t) const {
   // A far end holding its data for a low RTS starts sending when RTS rises: its first byte
   // completes one character time later, like any other, and never at the moment of the
   // rise (a driver clears the receiver right after raising RTS when it opens the port).
-  return rx_held_ ? t + character_time() : t;
+  // Without pacing that wait is kept only for a rise the received byte could not interrupt
+  // at once; otherwise the handler takes the byte as soon as it is there, and the backlog
+  // goes on at once.
+  return rx_held_ && (pacing_ || !rise_interrupts_) ? t + character_time() : t;
 }
 
 bool Uart::receive_first(double t) {
@@ -409,6 +412,9 @@ void Uart::out(uint16_t reg, uint8_t v) {
         loop_.clear();
         rx_restart_ = true;
       }
+      if ((v & kMcrRts) && !(mcr_ & kMcrRts))
+        rise_interrupts_ =
+            (ier_ & kIerRx) && (v & kMcrOut2) && !(v & kMcrLoop) && m_.bus().interrupts_enabled();
       mcr_ = v & 0x1F;
       update_control();
       update_modem_status();

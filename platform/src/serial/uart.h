@@ -119,6 +119,9 @@ class Uart final : public PortDevice {
   double next_due_ = 0;
   bool rx_restart_ = true;
   bool rx_held_ = false;
+  // RTS last rose while a received byte would interrupt at once (received-data interrupt
+  // enabled, OUT2 set, interrupts enabled): a program taking bytes, not one opening its port.
+  bool rise_interrupts_ = false;
   struct LoopByte {
     uint8_t value;
     double arrival;  // when its last bit reaches the receiver
