@@ -200,7 +200,14 @@ bool ScriptRunner::grid_contains(const std::string& needle) const {
   const Video& v = m_.video();
   std::string row(80, ' ');
   for (int r = 0; r < v.text_rows(); ++r) {
-    for (int c = 0; c < 80; ++c) row[c] = char(v.grid_char(r, c));
+    if (!v.graphics()) {
+      // Text mode: the characters straight from the row's cells (this runs whenever the
+      // screen changed while an "until" waits).
+      const uint8_t* cells = v.text_row(r);
+      for (int c = 0; c < 80; ++c) row[size_t(c)] = char(cells[2 * c]);
+    } else {
+      for (int c = 0; c < 80; ++c) row[size_t(c)] = char(v.grid_char(r, c));
+    }
     if (row.find(needle) != std::string::npos) return true;
   }
   return false;

@@ -16,6 +16,8 @@ struct TalkEvent {
   std::string_view from;
   std::string_view text;   // said: the line as typed (may hold picture commands)
   bool simulated = false;  // the speaker is one of the service's simulated members
+  // joined: `from` names more than one member ("Ann, Bob and 12 others").
+  bool several = false;
   // The bytes built for the first member who heard it, kept for the others
   // who need the same bytes (one slot for each way of showing it).
   mutable std::array<Chunk, 3> shown{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 #include "ansi.h"
 #include "pxl.h"
@@ -14,6 +15,8 @@ namespace {
 using ansi::colour;
 
 constexpr std::size_t kTalkLength = 200;
+// Members named in the list a member entering a talk line sees (/who names them all).
+constexpr std::size_t kHereNamed = 40;
 constexpr char kTurnSignal = 26;
 // Text rows below the pictures, which keep to the top 17 rows of the screen.
 constexpr int kLastRow = 24;
@@ -55,9 +58,12 @@ int rows_of(std::string_view text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::string names_list(const std::vector<std::string>& names) {
+// The names, the first `limit` of them when there are more, with how many others there are.
+std::string names_list(const std::vector<std::string>& names, std::size_t limit = SIZE_MAX) {
   std::string s;
-  for (std::size_t i = 0; i < names.size(); ++i) s += (i ? ", " : "") + names[i];
+  const std::size_t shown = std::min(names.size(), limit);
+  for (std::size_t i = 0; i < shown; ++i) s += (i ? ", " : "") + names[i];
+  if (shown < names.size()) s += " and " + std::to_string(names.size() - shown) + " others";
   return s;
 }
 
@@ -556,7 +562,7 @@ void Session::handle_key(unsigned char c) {
         state_ = State::talk_line;
         const std::string head = "You are in the " + env_.world.room_name(room_) + ". Here: ";
         std::string s = fit_lines(colour(3, true) + head + colour(7, false), head.size(),
-                                  names_list(env_.world.who(room_)));
+                                  names_list(env_.world.who(room_), kHereNamed));
         s += colour(2, false) + "Type /help for the commands, /quit to leave." + colour(7, true) +
              "\r\n";
         emit(s);
@@ -733,7 +739,9 @@ void Session::hear(const TalkEvent& e) {
   if (shown[0] && !shown[1]) return interject(shown[0]);  // built already, no pictures
   if (e.kind != TalkEvent::Kind::said) {
     if (!shown[0]) {
-      const char* what = e.kind == TalkEvent::Kind::joined ? " has joined the talk line ***\r\n"
+      const char* what = e.kind == TalkEvent::Kind::joined
+                             ? (e.several ? " have joined the talk line ***\r\n"
+                                          : " has joined the talk line ***\r\n")
                          : e.kind == TalkEvent::Kind::left ? " has left ***\r\n"
                                                            : " was cut off ***\r\n";
       shown[0] =

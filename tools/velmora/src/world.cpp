@@ -71,7 +71,50 @@ std::vector<std::string> World::who(std::size_t room) const {
   return names;
 }
 
+// The members of `who` from `from` on, the latest named: "Ann", "Ann and Bob", "Ann, Bob and
+// Cy", "Ann, Bob, Cy and 7 others" (Ann, Bob and Cy the last three to come).
+std::string joined_names(const std::vector<Member*>& who, std::size_t from) {
+  constexpr std::size_t kNamed = 3;
+  const std::size_t n = who.size() - from;
+  const std::size_t named = n > kNamed ? kNamed : n;
+  std::string s;
+  for (std::size_t i = who.size() - named; i < who.size(); ++i) {
+    if (!s.empty()) s += (i + 1 == who.size() && named == n) ? " and " : ", ";
+    s += who[i]->name();
+  }
+  if (n > named) s += " and " + std::to_string(n - named) + " others";
+  return s;
+}
+
+void World::announce_joins(std::size_t room) {
+  std::vector<Member*> batch;
+  batch.swap(rooms_[room].joining);
+  if (batch.empty()) return;
+  if (batch.size() == 1) {
+    TalkEvent e{TalkEvent::Kind::joined, batch[0]->name(), {}, false};
+    deliver(room, e, batch[0]);
+    return;
+  }
+  // Those already there hear of the whole batch in one line; each member of the batch hears
+  // of the ones after it (it saw the ones before it among those present when it came).
+  const std::string all = joined_names(batch, 0);
+  TalkEvent e{TalkEvent::Kind::joined, all, {}, false, true};
+  std::vector<Member*> present = rooms_[room].present;
+  for (Member* m : present) {
+    auto at = std::find(batch.begin(), batch.end(), m);
+    if (at == batch.end()) {
+      m->hear(e);
+    } else if (std::size_t next = std::size_t(at - batch.begin()) + 1; next < batch.size()) {
+      const std::string later = joined_names(batch, next);
+      TalkEvent own{TalkEvent::Kind::joined, later, {}, false, batch.size() - next > 1};
+      m->hear(own);
+    }
+  }
+}
+
 void World::deliver(std::size_t room, const TalkEvent& e, const Member* except) {
+  // Joins not yet announced come first.
+  if (!rooms_[room].joining.empty()) announce_joins(room);
   // Copy: a member may leave while hearing (for instance when dropped).
   std::vector<Member*> present = rooms_[room].present;
   for (Member* m : present) {
@@ -83,9 +126,8 @@ void World::join(Member& m, std::size_t room) {
   if (room >= rooms_.size()) return;
   leave(m);
   Room& r = rooms_[room];
-  TalkEvent e{TalkEvent::Kind::joined, m.name(), {}, false};
-  deliver(room, e, &m);
   r.present.push_back(&m);
+  r.joining.push_back(&m);
   room_of_[&m] = room;
   if (r.cast) {
     if (r.present.size() == 1) r.cast->wake(now_ms_);
@@ -97,6 +139,7 @@ void World::leave(Member& m, bool cut_off) {
   auto it = room_of_.find(&m);
   if (it == room_of_.end()) return;
   std::size_t room = it->second;
+  announce_joins(room);  // before the member goes: the others hear of the join first
   room_of_.erase(it);
   auto& present = rooms_[room].present;
   present.erase(std::remove(present.begin(), present.end(), &m), present.end());
@@ -126,6 +169,7 @@ void World::speak(std::size_t room, const SimulatedLine& line) {
 std::size_t World::relay_clip(Member& m, std::string_view clip) {
   auto it = room_of_.find(&m);
   if (it == room_of_.end()) return 0;
+  announce_joins(it->second);
   std::size_t heard = 0;
   const Clip shared{clip};
   for (Member* p : rooms_[it->second].present) {
@@ -138,6 +182,7 @@ std::size_t World::relay_clip(Member& m, std::string_view clip) {
 
 void World::advance(std::uint64_t now_ms) {
   if (now_ms > now_ms_) now_ms_ = now_ms;
+  for (std::size_t i = 0; i < rooms_.size(); ++i) announce_joins(i);
   while (!pending_.empty() && pending_.front().due <= now_ms_) {
     Pending p = std::move(pending_.front());
     pending_.pop_front();

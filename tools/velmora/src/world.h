@@ -46,6 +46,8 @@ class World {
   const std::string& room_name(std::size_t room) const { return rooms_[room].name; }
   std::size_t room_headcount(std::size_t room) const;  // simulated members included
   std::vector<std::string> who(std::size_t room) const;
+  // The others hear of it with the other members who joined about the same time: at the next
+  // advance, or before the next thing said or done in the talk line.
   void join(Member& m, std::size_t room);
   // `cut_off` tells the others the line dropped rather than that m left.
   void leave(Member& m, bool cut_off = false);
@@ -70,6 +72,9 @@ class World {
   struct Room {
     std::string name;
     std::vector<Member*> present;
+    // Members who joined since the last announcement of joins, in order: announced together
+    // at the next step of time, or before anything else happens in the talk line.
+    std::vector<Member*> joining;
     std::unique_ptr<RoomCast> cast;
   };
   struct Pending {
@@ -78,6 +83,7 @@ class World {
     SimulatedLine line;
   };
   void deliver(std::size_t room, const TalkEvent& e, const Member* except);
+  void announce_joins(std::size_t room);
   void speak(std::size_t room, const SimulatedLine& line);
   static std::string key(std::string_view name);
 

@@ -165,7 +165,8 @@ TEST_F(ServerTest, ABusyServiceCutsOffNoReaderThatKeepsUp) {
   auto talker = member("Talker");
   std::vector<std::unique_ptr<TcpClient>> readers;
   for (int i = 0; i < 12; ++i) readers.push_back(member("Reader" + std::to_string(i)));
-  ASSERT_TRUE(talker->wait_for("Reader11 has joined"));
+  // Joins about the same time are announced together, the latest named.
+  ASSERT_TRUE(talker->wait_for("Reader11"));
   std::vector<std::thread> reading;
   std::vector<int> heard(readers.size(), 0);
   for (std::size_t i = 0; i < readers.size(); ++i) {

@@ -385,6 +385,7 @@ TEST_F(SessionTest, LogOffSaysGoodbyeAndHangsUp) {
 TEST_F(SessionTest, TwoMembersChatWithTurnSignals) {
   auto ann = in_talk_line("Ann");
   auto bob = in_talk_line("Bob");
+  world_.advance(world_.now());  // the join is announced at the next step of time
   EXPECT_NE(ann->take_output().find("Bob has joined"), std::string::npos);
   // Without a background download no turn signal goes out: the terminal would show it.
   EXPECT_EQ(send(*ann, "before\r"), "before\r\n");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -13,7 +16,8 @@ class Listener : public Member {
   void hear(const TalkEvent& e) override {
     static const char* kinds[] = {"said", "joined", "left", "cut_off"};
     heard.push_back(std::string(kinds[static_cast<int>(e.kind)]) + " " + std::string(e.from) +
-                    (e.text.empty() ? "" : ": " + std::string(e.text)));
+                    (e.text.empty() ? "" : ": " + std::string(e.text)) +
+                    (e.several ? " (several)" : ""));
   }
   void notice(std::string_view text) override { notices.emplace_back(text); }
   std::vector<std::string> heard;
@@ -41,6 +45,39 @@ TEST(World, TwoMembersTalk) {
   w.join(cy, 1);
   w.say(ann, "anyone?");
   EXPECT_TRUE(cy.heard.empty());
+}
+
+// Members who join about the same time are announced in one line at the next step of time:
+// those already there hear of all of them (the latest three named), each newcomer of the
+// ones after it. One that leaves again is announced before its leaving.
+TEST(World, JoinsAboutTheSameTimeAreAnnouncedTogether) {
+  World w(1, false);
+  std::vector<std::unique_ptr<Listener>> m;
+  for (const char* n : {"Ann", "Bob", "Cy", "Di", "Ed", "Flo"}) {
+    m.push_back(std::make_unique<Listener>(n));
+    w.sign_in(*m.back());
+  }
+  w.join(*m[0], 0);
+  w.advance(10);
+  for (int i = 1; i < 6; ++i) w.join(*m[size_t(i)], 0);
+  w.advance(20);
+  struct Case {
+    size_t who;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {0, {"joined Di, Ed, Flo and 2 others (several)"}},
+      {1, {"joined Di, Ed, Flo and 1 others (several)"}},
+      {3, {"joined Ed and Flo (several)"}},
+      {4, {"joined Flo"}},
+      {5, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(m[c.who]->heard, c.heard) << m[c.who]->name();
+  Listener gus("Gus");
+  w.sign_in(gus);
+  w.join(gus, 0);
+  w.leave(gus);
+  EXPECT_EQ(m[0]->heard.back(), "left Gus");
+  EXPECT_EQ(m[0]->heard[m[0]->heard.size() - 2], "joined Gus");
 }
 
 TEST(World, NamesAreUniqueWithoutRegardToCase) {
