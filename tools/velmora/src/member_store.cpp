@@ -117,16 +117,21 @@ void MemberStore::load() {
                   (bad ? " (" + std::to_string(bad) + " lines unreadable)" : ""));
 }
 
-// Writes the whole file beside the old one and renames it over it, so a full
-// disk or a crash leaves the old file whole.
-bool MemberStore::save() {
-  if (file_.empty()) return true;
+std::string MemberStore::file_text() const {
   std::string text = std::string(kHeader) + "\n";
   for (const auto& [k, e] : members_) text += e.name + "\t" + e.hash + "\n";
   for (const auto& kept : kept_lines_) text += kept + "\n";
+  return text;
+}
+
+namespace {
+
+// Writes the whole file beside the old one and renames it over it, so a full
+// disk or a crash leaves the old file whole.
+bool write_file(const std::filesystem::path& file, const std::string& text) {
   std::error_code ec;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  const std::string temp = file_.string() + ".new";
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  const std::string temp = file.string() + ".new";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, 0600) == 0;
@@ -140,9 +145,35 @@ bool MemberStore::save() {
   }
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), file_.c_str()) == 0;
+  ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+}  // namespace
+
+void MemberStore::save_soon() {
+  if (saving_ || unsaved_.empty()) return;
+  auto batch = std::make_shared<std::vector<Unsaved>>(std::move(unsaved_));
+  unsaved_.clear();
+  if (file_.empty()) {  // kept in memory only
+    for (auto& u : *batch) u.done(Enrolled::ok);
+    return;
+  }
+  saving_ = true;
+  auto text = std::make_shared<std::string>(file_text());
+  auto ok = std::make_shared<bool>(false);
+  offload_([file = file_, text, ok] { *ok = write_file(file, *text); },
+           [this, alive = std::weak_ptr<bool>(alive_), batch, ok] {
+             if (alive.expired()) return;
+             saving_ = false;
+             if (!*ok) {
+               for (auto& u : *batch) members_.erase(u.key);
+               log_.log(0, "members file " + file_.string() + " cannot be written");
+             }
+             for (auto& u : *batch) u.done(*ok ? Enrolled::ok : Enrolled::not_saved);
+             save_soon();  // those enrolled while this save was under way
+           });
 }
 
 void MemberStore::check(std::string name, std::string password,
@@ -186,12 +217,8 @@ void MemberStore::enrol(std::string name, std::string password,
              if (!*ok) return done(Enrolled::not_saved);
              if (exists(name)) return done(Enrolled::name_taken);  // enrolled meanwhile
              members_[key(name)] = Entry{name, *hash};
-             if (!save()) {
-               members_.erase(key(name));
-               log_.log(0, "members file " + file_.string() + " cannot be written");
-               return done(Enrolled::not_saved);
-             }
-             done(Enrolled::ok);
+             unsaved_.push_back(Unsaved{key(name), std::move(done)});
+             save_soon();
            });
 }
 

@@ -1,8 +1,9 @@
 // The enrolled members: names and salted password hashes, kept in one file of
 // the data folder ("name TAB hash" a line). Passwords are hashed with Argon2id
 // from libsodium and never kept, logged or written anywhere. Hashing is slow on
-// purpose, so it runs through `Offload` (the service gives it another thread);
-// everything else, the file included, stays on the service's thread.
+// purpose, so it runs through `Offload` (the service gives it another thread),
+// and so does writing the file, one save at a time, each holding every member
+// enrolled meanwhile; everything else stays on the service's thread.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,8 @@ class MemberStore {
              std::function<void(std::optional<std::string>)> done);
 
   enum class Enrolled { ok, name_taken, not_saved };
-  // Hashes the password, adds the member and saves the file.
+  // Hashes the password, adds the member and saves the file; `done` runs once the file
+  // holding the member is written (or could not be).
   void enrol(std::string name, std::string password, std::function<void(Enrolled)> done);
 
  private:
@@ -63,8 +65,15 @@ class MemberStore {
     std::string name;
     std::string hash;
   };
+  // A member whose enrolment waits for a save of the file.
+  struct Unsaved {
+    std::string key;
+    std::function<void(Enrolled)> done;
+  };
   void load();
-  bool save();
+  std::string file_text() const;
+  // Starts a save of everyone in `unsaved_` unless one is under way (it starts the next).
+  void save_soon();
   static std::string key(std::string_view name);
 
   std::filesystem::path file_;
@@ -75,6 +84,8 @@ class MemberStore {
   std::vector<std::string> kept_lines_;   // unreadable lines, written back unchanged
   std::string dummy_hash_;                // checked against for unknown names
   bool writable_ = true;
+  std::vector<Unsaved> unsaved_;
+  bool saving_ = false;
   // Tells the completions of slow work whether the store is still there.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

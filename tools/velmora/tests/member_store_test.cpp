@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -122,6 +125,42 @@ TEST_F(MemberStoreTest, AFailedSaveEnrolsNobody) {
   EXPECT_EQ(enrol(m, "Ann", "tide-42x"), MemberStore::Enrolled::not_saved);
   EXPECT_FALSE(m.exists("Ann"));
   EXPECT_EQ(check(m, "Ann", "tide-42x"), std::nullopt);
+}
+
+// Many members enrolling at once: while one save of the file is under way, the members
+// enrolled meanwhile wait for the next, which holds them all; each hears "enrolled" only once
+// the file holding it is written.
+TEST_F(MemberStoreTest, EnrolmentsDuringASaveGoIntoTheNextOne) {
+  std::deque<std::pair<std::function<void()>, std::function<void()>>> jobs;
+  auto run_one = [&] {
+    auto job = std::move(jobs.front());
+    jobs.pop_front();
+    job.first();
+    job.second();
+  };
+  MemberStore m(file_, HashCost::test, log_,
+                [&](std::function<void()> work, std::function<void()> done) {
+                  jobs.emplace_back(std::move(work), std::move(done));
+                });
+  std::vector<std::string> told;
+  for (const char* name : {"Ann", "Bob", "Cy"})
+    m.enrol(name, "tide-42x", [&told, name](MemberStore::Enrolled r) {
+      told.push_back(std::string(name) + (r == MemberStore::Enrolled::ok ? " ok" : " not"));
+    });
+  run_one();  // Ann's hash: her save starts
+  run_one();  // Bob's and Cy's hashes: they wait for it
+  run_one();
+  EXPECT_TRUE(told.empty());
+  ASSERT_EQ(jobs.size(), 1u);
+  run_one();  // Ann's save; the next, of Bob and Cy, starts
+  EXPECT_EQ(told, std::vector<std::string>{"Ann ok"});
+  EXPECT_EQ(text().find("Bob"), std::string::npos);
+  ASSERT_EQ(jobs.size(), 1u);
+  run_one();
+  EXPECT_EQ(told, (std::vector<std::string>{"Ann ok", "Bob ok", "Cy ok"}));
+  EXPECT_NE(text().find("Bob\t"), std::string::npos);
+  EXPECT_NE(text().find("Cy\t"), std::string::npos);
+  EXPECT_TRUE(jobs.empty());
 }
 
 TEST(MemberName, Rules) {
