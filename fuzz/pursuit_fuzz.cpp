@@ -23,9 +23,8 @@ constexpr size_t kPieces[4] = {1, 2, 8, 64};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static fuzzing::TerminalBench* b = new fuzzing::TerminalBench("pursuit");
-  korvel::Terminal& t =
-      b->reset(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
-               kPieces[data[0] & 3]);
+  korvel::Terminal& t = b->reset(
+      std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), kPieces[data[0] & 3]);
   t.settings.pursuit_indial = "555-0190";
   t.settings.pursuit_account = "ACCT42";
   t.settings.pursuit_password = "TIDES";

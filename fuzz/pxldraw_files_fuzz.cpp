@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fuzz/support/scratch_folder.h"
+#include "platform/machine.h"
 #include "pxldraw/editor/command_buffer.h"
 #include "pxldraw/files/pxl_text.h"
 #include "pxldraw/files/raw_format.h"
-#include "platform/machine.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ void text(pc::Files& files, std::span<const uint8_t> bytes) {
   if (pxldraw::read_pxl_text(lines_of(files, bytes), loaded) != 0) return;
   std::string written = pxldraw::write_pxl_text(loaded);
   check(pxldraw::read_pxl_text(
-            lines_of(files, std::span(reinterpret_cast<const uint8_t*>(written.data()),
-                                      written.size())),
+            lines_of(files,
+                     std::span(reinterpret_cast<const uint8_t*>(written.data()), written.size())),
             again) == 0);
   check(pxldraw::write_pxl_text(again) == written);
 }

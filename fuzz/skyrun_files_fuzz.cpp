@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/machine.h"
 #include "skyrun/flight/skyrun_state.h"
 #include "skyrun/flight/tour_file.h"
 #include "skyrun/flight/tour_hooks.h"
@@ -25,7 +26,6 @@
 #include "skyrun/terrain/terrain_cache.h"
 #include "skyrun/terrain/terrain_format.h"
 #include "skyrun/terrain/title_format.h"
-#include "platform/machine.h"
 
 namespace {
 
@@ -96,7 +96,8 @@ class MadeUpFiles final : public skyrun::FileOpener {
   MadeUpFiles(std::span<const uint8_t> detail, uint8_t shape) : detail_(detail), shape_(shape) {}
   std::unique_ptr<skyrun::BlockFile> open(std::string_view name) override {
     if (name == skyrun::kDetailFile)
-      return std::make_unique<MadeUpFile>(detail_, std::max<uint64_t>(detail_.size(), kRealDetailBytes));
+      return std::make_unique<MadeUpFile>(detail_,
+                                          std::max<uint64_t>(detail_.size(), kRealDetailBytes));
     if (name == skyrun::kOverviewFile)
       return std::make_unique<MadeUpFile>(std::span<const uint8_t>{},
                                           skyrun::kOverviewFileBytes - (shape_ & 1));
@@ -128,8 +129,7 @@ void terrain(std::span<const uint8_t> bytes) {
         skyrun::ground_height(cache, a * 16 + b % 16, b * 16 + a % 16);
       }
     for (int32_t x : {INT32_MIN, INT32_MIN + 15, -1, 0, 45055, INT32_MAX - 15, INT32_MAX})
-      for (int32_t y : {INT32_MIN, -17, 0, 28671, INT32_MAX})
-        skyrun::ground_height(cache, x, y);
+      for (int32_t y : {INT32_MIN, -17, 0, 28671, INT32_MAX}) skyrun::ground_height(cache, x, y);
   } catch (const skyrun::TerrainReadError&) {
   }
 }

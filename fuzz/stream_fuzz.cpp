@@ -55,9 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   fuzzing::TerminalBench& b = bench();
   const uint8_t mode = data[0];
-  korvel::Terminal& t =
-      b.reset(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
-              kPieces[(mode >> 4) & 7]);
+  korvel::Terminal& t = b.reset(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+                                kPieces[(mode >> 4) & 7]);
   t.state.screen_rows = (mode & 1) ? 43 : 25;
   t.state.edit_line_on = (mode & 4) ? 1 : 0;
   t.state.multimedia_mode = (mode & 8) ? 0 : 3;
