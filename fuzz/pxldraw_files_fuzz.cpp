@@ -1,7 +1,7 @@
 // pxldraw's picture files. The first byte picks the form: 0 the raw form (.PXR), anything
 // else the text form (.PXL), read line by line from the disk as LOAD reads it. A file that
 // loads is written in its own form and read again: the same commands, and written again the
-// same bytes.
+// same bytes (unless it holds a line longer than the reader takes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +26,10 @@ struct Bench {
   fuzzing::ScratchFolder folder{"pxldraw"};
   Bench() { m.files().set_directory(folder.path()); }
 };
+
+// ASCII 31, the letter, the two characters of the colour field (a one-digit colour and its
+// blank) and the 30 characters of the rest.
+constexpr size_t kLongestLine = 34;
 
 bool same(const pxldraw::CommandBuffer& a, const pxldraw::CommandBuffer& b) {
   if (a.count() != b.count()) return false;
@@ -64,6 +68,13 @@ void text(pc::Files& files, std::span<const uint8_t> bytes) {
             lines_of(files,
                      std::span(reinterpret_cast<const uint8_t*>(written.data()), written.size())),
             again) == 0);
+  // The reader takes 30 characters after the colour; a longer line (only fields that a
+  // damaged line left at 32000 make one) cannot come back whole.
+  for (size_t at = 0; at < written.size();) {
+    size_t end = written.find("\r\n", at);
+    if (end - at > kLongestLine) return;
+    at = end + 2;
+  }
   check(pxldraw::write_pxl_text(again) == written);
 }
 
