@@ -198,10 +198,13 @@ void SerialDriver::open(std::string_view spec) {
   bus.out(p.ier, uart::kIerReceivedData);
   bus.sti();
 
-  std::weak_ptr<SerialDriver*> weak = self_;
-  m_.at_exit([weak] {
-    if (auto self = weak.lock()) (*self)->close_all();
-  });
+  if (!exit_routine_added_) {
+    exit_routine_added_ = true;
+    std::weak_ptr<SerialDriver*> weak = self_;
+    m_.at_exit([weak] {
+      if (auto self = weak.lock()) (*self)->close_all();
+    });
+  }
   // A text cut off by a time-out on an earlier port is not resumed on this one.
   transmit_position_ = 1;
   error_code_ = 0;

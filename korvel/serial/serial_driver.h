@@ -85,6 +85,7 @@ class SerialDriver {
   std::string options_text_;
   int16_t error_code_ = 0;
   std::shared_ptr<SerialDriver*> self_;  // lets exit routines outlive the driver safely
+  bool exit_routine_added_ = false;      // one routine closes every port, however often opened
 };
 
 }  // namespace korvel

@@ -77,12 +77,13 @@ void Video::set_mode(int mode, int text_rows) {
   if (text_rows != 25 && text_rows != 43) throw RuntimeError(kIllegalFunctionCall, "text rows");
   mode_ = mode;
   text_rows_ = mode == 0x12 ? 30 : text_rows;
-  for (size_t i = 0; i < text_.size(); i += 2) {
-    text_[i] = ' ';
-    text_[i + 1] = 0x07;
-  }
+  // Blank cells, light grey on black: one cell, then copies of what is done so far.
+  text_[0] = ' ';
+  text_[1] = 0x07;
+  for (size_t done = 2; done < text_.size(); done *= 2)
+    std::memcpy(text_.data() + done, text_.data(), std::min(done, text_.size() - done));
   for (size_t r = 0; r < row_slot_.size(); ++r) row_slot_[r] = uint8_t(r);
-  std::fill(vram_.begin(), vram_.end(), 0u);
+  std::memset(vram_.data(), 0, vram_.size() * sizeof(vram_[0]));
   std::fill(grid_.begin(), grid_.end(), uint8_t(' '));
   std::memcpy(palette_.data(), kDefaultPalette, 16);
   load_default_dac();  // the video BIOS reloads the colour registers with every mode set

@@ -14,6 +14,13 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 
+// SDL's start-up allocates inside libraries that it unloads again, whose frames then have
+// no frame pointers to follow: the full unwinder lets LeakSanitizer see the SDL frames that
+// tests/support/lsan.supp names. Only this test binary pays for the slower unwinding.
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+
 namespace pc {
 namespace {
 

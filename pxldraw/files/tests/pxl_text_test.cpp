@@ -143,6 +143,10 @@ TEST(PxlText, WriterOutputReadsBack) {
   CommandBuffer b;
   b.append(CommandRecord::circle(320, 175, 100, 14));
   b.append(CommandRecord::ellipse(100, 50, 40, 20, 2));
+  // Aspects whose rounding to three decimals falls just short of the radius (0.344 for
+  // 31 / 90, 8.182 for 90 / 11).
+  b.append(CommandRecord::ellipse(320, 130, 90, 31, 11));
+  b.append(CommandRecord::ellipse(320, 130, 11, 90, 11));
   b.append(CommandRecord::fill(5, 6, 3, 9));
   b.append(CommandRecord::triangle(1, 2, 3, 4, 5, 6, 12));
   b.append(CommandRecord::direct_text(80, 25, 1));
