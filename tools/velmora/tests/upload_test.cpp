@@ -121,8 +121,10 @@ TEST_F(Uploads, ClipGoesToTheOthersInTheTalkLine) {
   auto ann = in_talk_line("Ann");
   auto bob = in_talk_line("Bob");
   auto cy = in_talk_line("Cy");
+  world_.advance(world_.now());  // the joins are announced at the next step of time
   ann->take_output();
   bob->take_output();
+  cy->take_output();
   const std::string c = clip(9000);
   ann->receive(kClipMarker);
   ann->receive(
