@@ -33,15 +33,14 @@ bool have_rx() {
 
 void upload_all(const std::string& name, const std::string& rx_options,
                 const std::vector<size_t>& sizes) {
-  std::string dir = e2e::fresh_dir(name);
+  std::string dir = e2e::korvel_folder(name, e2e::kCom2At9600);
   std::filesystem::create_directories(dir + "/recv");
-  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages;
+  std::string steps;
   std::string receivers;
   for (size_t i = 0; i < sizes.size(); ++i) {
     std::string file = "UP" + std::to_string(i) + ".BIN";
     std::ofstream(dir + "/" + file, std::ios::binary) << test_bytes(sizes[i], unsigned(i + 1));
-    script +=
+    steps +=
         "key Alt-U\n"
         "until \"Name of file to upload (using Xmodem)?\"\n"
         "type \"" +
@@ -51,14 +50,13 @@ void upload_all(const std::string& name, const std::string& rx_options,
         "until \"ALT Q - quit\" 20\n";
     receivers += " got" + std::to_string(i);
   }
-  script += e2e::kQuitKorvel;
   // The modem initialisation that korvel sends on opening the port is drained first: the
   // receivers start on a quiet line, as after a user typed the command at a far shell.
   // They ask again every two seconds.
   std::string line = "exec:cd " + dir + "/recv && timeout 1 cat >/dev/null; for f in" + receivers +
                      "; do rx -q -t 20 " + rx_options + " $f 2>/dev/null; done; sleep 30";
-  e2e::Run r = e2e::run_program(
-      "korvel", script, dir, {{"PC_COM2", line}, {"PC_CLOCK", "real"}, {"PC_PACING", "off"}}, 240);
+  e2e::Run r = e2e::run_korvel(
+      dir, steps, {{"PC_COM2", line}, {"PC_CLOCK", "real"}, {"PC_PACING", "off"}}, 240);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   for (size_t i = 0; i < sizes.size(); ++i) {
     std::string sent = test_bytes(sizes[i], unsigned(i + 1));
