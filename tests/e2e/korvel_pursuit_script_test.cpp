@@ -10,10 +10,10 @@
 #include <fstream>
 #include <optional>
 
-#include "../../serial/tests/fake_uart.h"
-#include "dialout_network.h"
 #include "korvel/core/terminal.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "platform/machine.h"
+#include "tools/velmora/src/dialout_network.h"
 
 namespace korvel {
 namespace {
