@@ -220,10 +220,7 @@ void SerialDriver::close() {
   bus.dos_free(p.buffer_segment);
   p.buffer_segment = 0;
   bus.cli();
-  if (p.saved_mask_bit) {
-    uint16_t mask_port = p.interrupt_vector < 0x10 ? uart::kPicMask : uart::kPicSlaveMask;
-    bus.out(mask_port, uint8_t(bus.in(mask_port) | p.saved_mask_bit));
-  }
+  if (p.saved_mask_bit) bus.out(uart::kPicMask, uint8_t(bus.in(uart::kPicMask) | p.saved_mask_bit));
   bus.out(p.ier, p.saved_ier);
   bus.out(p.lcr, p.saved_lcr);
   bus.out(p.mcr, p.saved_mcr);
@@ -250,7 +247,6 @@ void SerialDriver::interrupt(int slot) {
     if ((id & 1) == 0 && (id & 7) == uart::kIirReceivedData) receive(p);
   }
   bus.cli();
-  if (p.interrupt_vector > 0x10) bus.out(uart::kPicSlaveCommand, uart::kEndOfInterrupt);
   bus.out(uart::kPicCommand, uart::kEndOfInterrupt);
 }
 

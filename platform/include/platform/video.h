@@ -39,7 +39,6 @@ class Video {
   int width() const;  // pixels of the displayed image
   int height() const;
   int text_rows() const { return text_rows_; }
-  int text_cols() const { return 80; }
   int cell_width() const;  // 9 for VGA 25-row text, else 8
   int cell_height() const;
 
@@ -53,7 +52,6 @@ class Video {
   // Text rows top..bottom (0-based) up by `lines`; the rows that come in at the bottom are
   // blanks in attribute `attr`.
   void scroll_text(int top, int bottom, int lines, uint8_t attr);
-  uint16_t text_segment() const { return 0xB800; }
   void set_cursor(int row, int col);  // 0-based
   int cursor_row() const { return cur_row_; }
   int cursor_col() const { return cur_col_; }

@@ -75,7 +75,6 @@ class Session : public Member {
   // The same burst as pieces (some of them shared with other members),
   // appended to `into`; returns its length in bytes.
   std::size_t take_chunks(std::vector<Chunk>& into);
-  bool has_output() const { return !out_.empty(); }
   // Called when output becomes waiting after there was none.
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
   bool hangup() const { return state_ == State::closed; }
