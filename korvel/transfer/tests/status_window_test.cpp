@@ -71,7 +71,7 @@ TEST_F(KorvelStatusWindow, AnEmptyTextOnAClosedWindowOpensItEmpty) {
 
 TEST_F(KorvelStatusWindow, AMonochromeAdapterIsWrittenAtB000) {
   std::map<uint32_t, uint8_t> mono;
-  m.bus().map_memory(
+  pc::Bus::Mapping mono_window = m.bus().map_memory(
       0xB0000, 0xB7FFF, [&](uint32_t a) { return mono.count(a) ? mono[a] : uint8_t(0); },
       [&](uint32_t a, uint8_t v) { mono[a] = v; });
   m.bus().pokew(0x40, 0x63, 0x3B4);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bus.h"
 #include "platform/config.h"
 #include "platform/vga.h"
 
@@ -132,6 +133,9 @@ class Video {
   std::array<uint8_t, 16> palette_{};
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   uint64_t generation_ = 0;
+  // The text and graphics windows and the VGA registers on the bus; last, so that they are
+  // given back before what they reach goes.
+  Bus::Mapping text_window_, graphics_window_, vga_ports_;
 };
 
 }  // namespace pc
