@@ -83,7 +83,8 @@ void dispatch_key(Terminal& t, std::string_view key) {
     else
       send_paced(t, k.text);
   }
-  if (s.screen_mode == 9 && t.hooks.graphics_cursor_tick) t.hooks.graphics_cursor_tick(t, true);
+  if (s.screen_mode == kGraphicsScreen && t.hooks.graphics_cursor_tick)
+    t.hooks.graphics_cursor_tick(t, true);
 }
 
 void wait_for_key(Terminal& t) {

@@ -3,11 +3,12 @@
 #include <cctype>
 
 #include "formats/numbers.h"
+#include "platform/errors.h"
 
 namespace korvel {
 
 namespace {
-constexpr int kIllegalFunctionCall = 5;
+using pc::kIllegalFunctionCall;
 
 // Tokens start at the first character that is not a blank or tab and run up to the
 // delimiter, which is skipped; trailing blanks stay in the token.
