@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../../serial/tests/fake_uart.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "terminal_fixture.h"
 
 namespace korvel {

@@ -1,9 +1,9 @@
 // The status line in each of its states, and Redraw screen from the store.
 #include <gtest/gtest.h>
 
-#include "../../serial/tests/fake_uart.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/scroll_back_viewer.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "terminal_fixture.h"
 
 namespace korvel {

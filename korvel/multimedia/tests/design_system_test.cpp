@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../core/tests/settings_disk.h"
+#include "korvel/core/tests/settings_disk.h"
 #include "korvel/multimedia/record_command.h"
 #include "media_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../serial/tests/fake_uart.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "media_fixture.h"
 
 namespace korvel {
