@@ -119,18 +119,14 @@ TEST(KorvelTransferFiles, HighSpeedUploadOfAFileFoundBesideTheProgram) {
   ASSERT_FALSE(picture.empty());
   e2e::Peer peer;
   peer.on("\x04*UKORVELUP0101U*" + picture, "Anna: got your picture\r\n");
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-transfer-upload-beside");
-  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "key Alt-T\n"
-                       "until \"Name of file to transfer/send?\"\n"
-                       "type \"koro1.pxl\\r\"\n"
-                       "until \"Transfer option desired\"\n"
-                       "type \"+\\r\"\n"
-                       "until \"got your picture\" 30\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  std::string dir = e2e::korvel_folder("korvel-transfer-upload-beside", e2e::kCom2At9600);
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "key Alt-T\n"
+                                     "until \"Name of file to transfer/send?\"\n"
+                                     "type \"koro1.pxl\\r\"\n"
+                                     "until \"Transfer option desired\"\n"
+                                     "type \"+\\r\"\n"
+                                     "until \"got your picture\" 30\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_FALSE(std::filesystem::exists(dir + "/KORO1.PXL"));
 }
@@ -138,18 +134,15 @@ TEST(KorvelTransferFiles, HighSpeedUploadOfAFileFoundBesideTheProgram) {
 // A folder named KORVEL.DL1 in the way of the work file: ALT-R says so instead of refusing
 // every name typed.
 TEST(KorvelTransferFiles, AWorkFileThatCannotBeOpenedIsNamed) {
-  std::string dir = e2e::fresh_dir("korvel-transfer-work-file");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::string dir = e2e::korvel_folder("korvel-transfer-work-file");
   std::filesystem::create_directory(dir + "/KORVEL.DL1");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "key Alt-R\n"
-                       "until \"Selection?\"\n"
-                       "type \"b\\r\"\n"
-                       "until \"What name do you want\"\n"
-                       "type \"OUT.BIN\\r\"\n"
-                       "until \"Unable to open the work file KORVEL.DL1\" 10\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "none"}});
+  e2e::Run r = e2e::run_korvel(dir,
+                               "key Alt-R\n"
+                               "until \"Selection?\"\n"
+                               "type \"b\\r\"\n"
+                               "until \"What name do you want\"\n"
+                               "type \"OUT.BIN\\r\"\n"
+                               "until \"Unable to open the work file KORVEL.DL1\" 10\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
 }
 
