@@ -113,7 +113,7 @@ void BM_EndRedrawsFullPictureList(benchmark::State& state) {
     korvel::main_loop_turn(rig.t);
   }
   if (rig.t.picture_list.picture_count != korvel::PictureList::kSlots ||
-      rig.t.state.screen_mode != 9)
+      rig.t.state.screen_mode != korvel::kGraphicsScreen)
     state.SkipWithError("End did not redraw the picture list");
   state.SetItemsProcessed(int64_t(state.iterations()) * korvel::PictureList::kSlots);
 }

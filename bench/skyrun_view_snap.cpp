@@ -16,11 +16,11 @@
 #include <iostream>
 #include <string>
 
-#include "host_files.h"
 #include "platform/capture.h"
 #include "platform/machine.h"
-#include "stereo_view.h"
-#include "terrain_cache.h"
+#include "skyrun/render/stereo_view.h"
+#include "skyrun/terrain/host_files.h"
+#include "skyrun/terrain/terrain_cache.h"
 
 namespace {
 

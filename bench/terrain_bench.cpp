@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "host_files.h"
-#include "terrain_cache.h"
+#include "skyrun/terrain/host_files.h"
+#include "skyrun/terrain/terrain_cache.h"
 
 namespace {
 

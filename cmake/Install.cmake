@@ -76,40 +76,28 @@ function(suite_install_program target)
   endforeach()
 endfunction()
 
-# The programs of the disk. A program joins with one line here once its target exists.
-if(TARGET korvel)
-  suite_install_program(korvel DATA pictures/KORO1.PXL
-    DESKTOP packaging/desktop/korvel.desktop ICON packaging/icons/korvel.svg
-    MAN packaging/man/korvel.1)
-endif()
-if(TARGET pxldraw)
-  suite_install_program(pxldraw
-    DESKTOP packaging/desktop/pxldraw.desktop ICON packaging/icons/pxldraw.svg
-    MAN packaging/man/pxldraw.1)
-endif()
-if(TARGET skyrun)
-  suite_install_program(skyrun
-    DESKTOP packaging/desktop/skyrun.desktop ICON packaging/icons/skyrun.svg
-    MAN packaging/man/skyrun.1)
-endif()
-if(TARGET velmora)
-  suite_install_program(velmora DATA_DIR ${CMAKE_BINARY_DIR}/bin/velmora-data
-    MAN packaging/man/velmora.1)
-  # The service for systemd: loopback, its data in /var/lib/velmora.
-  suite_install_configured(${SUITE_PACKAGING}/systemd/velmora.service lib/systemd/system)
-endif()
-if(TARGET keldor)
-  suite_install_program(keldor MAN packaging/man/keldor.1)
-  # The terrain data set that the build made with keldor is skyrun's.
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/keldor-data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyrun)
-endif()
+# The programs of the disk.
+suite_install_program(korvel DATA pictures/KORO1.PXL
+  DESKTOP packaging/desktop/korvel.desktop ICON packaging/icons/korvel.svg
+  MAN packaging/man/korvel.1)
+suite_install_program(pxldraw
+  DESKTOP packaging/desktop/pxldraw.desktop ICON packaging/icons/pxldraw.svg
+  MAN packaging/man/pxldraw.1)
+suite_install_program(skyrun
+  DESKTOP packaging/desktop/skyrun.desktop ICON packaging/icons/skyrun.svg
+  MAN packaging/man/skyrun.1)
+suite_install_program(velmora DATA_DIR ${CMAKE_BINARY_DIR}/bin/velmora-data
+  MAN packaging/man/velmora.1)
+# The service for systemd: loopback, its data in /var/lib/velmora.
+suite_install_configured(${SUITE_PACKAGING}/systemd/velmora.service lib/systemd/system)
+suite_install_program(keldor MAN packaging/man/keldor.1)
+# The terrain data set that the build made with keldor is skyrun's.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/keldor-data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyrun)
 # The voice companions korvel runs as the sound card's programs, built as VREC, VPLAY and
 # VOICE and installed under lower-case names (the terminal's command search takes either).
 foreach(voice VREC VPLAY VOICE)
-  if(TARGET ${voice})
-    string(TOLOWER ${voice} name)
-    suite_install_program(${voice} RENAME ${name} MAN packaging/man/${name}.1)
-  endif()
+  string(TOLOWER ${voice} name)
+  suite_install_program(${voice} RENAME ${name} MAN packaging/man/${name}.1)
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

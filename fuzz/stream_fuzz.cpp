@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tm.download.work_file = b.m.files().open_random(korvel::kWorkFile, korvel::kBlockLength);
     tm.download.local_name = "RECEIVED.DAT";
     tm.download.packets_per_request = (mode & 0x80) ? 16 : 1;
-    t.state.download_state = 1;
+    t.state.download_state = korvel::kDownloadStartDue;
   }
   korvel::select_text_screen(t);
   korvel::clear_screen(t);

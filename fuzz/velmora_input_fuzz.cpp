@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input_decoder.h"
+#include "tools/velmora/src/input_decoder.h"
 
 namespace {
 

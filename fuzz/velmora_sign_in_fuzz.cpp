@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "logger.h"
-#include "member_store.h"
-#include "sign_in.h"
-#include "world.h"
+#include "tools/velmora/src/logger.h"
+#include "tools/velmora/src/member_store.h"
+#include "tools/velmora/src/sign_in.h"
+#include "tools/velmora/src/world.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pxl.h"
+#include "tools/velmora/src/pxl.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The skyrun program: the start-up screens, the frame loop of the flight, the closing
 // screens. Any run-time failure ends on the error screen, then the closing screens.
-#include "main_loop.h"
-#include "panel.h"
 #include "platform/machine.h"
 #include "platform/program.h"
-#include "screens.h"
-#include "tour_hooks.h"
+#include "skyrun/flight/main_loop.h"
+#include "skyrun/flight/panel.h"
+#include "skyrun/flight/tour_hooks.h"
+#include "skyrun/screens/screens.h"
 
 namespace {
 

@@ -24,9 +24,10 @@ struct FuzzLine {
   std::string_view rest;
   size_t piece = 16;
   bool dead = false;
+  pc::Bus::Mapping ports;  // over the UART's own, with the far end behind them
 
   explicit FuzzLine(pc::Machine& machine) : m(machine), uart(machine, 0x2F8, 3, 1) {
-    m.bus().map_ports(
+    ports = m.bus().map_ports(
         uart.base, uint16_t(uart.base + 7),
         [this](uint16_t p) { return in(uint16_t(p - uart.base)); },
         [this](uint16_t p, uint8_t v) { out(uint16_t(p - uart.base), v); });

@@ -75,7 +75,7 @@ void escape_character(Terminal& t, uint8_t c) {
 
 void display_character(Terminal& t, uint8_t c) {
   TerminalState& s = t.state;
-  if (s.screen_mode == 9) {
+  if (s.screen_mode == kGraphicsScreen) {
     GraphicsCursorMemory& g = s.graphics_cursor;
     if (g.row == s.cursor_row && g.col == s.cursor_col) {
       g.character = c;
@@ -100,7 +100,7 @@ void display_character(Terminal& t, uint8_t c) {
 size_t plain_run(const Terminal& t, const std::string& text, size_t pos) {
   const TerminalState& s = t.state;
   if (s.escape_state.count != 0 || s.swallow_line_end || s.pxl_collector.count != 0 ||
-      s.screen_mode == 9 || s.cursor_row < 1 || s.cursor_row > s.screen_rows - 1 ||
+      s.screen_mode == kGraphicsScreen || s.cursor_row < 1 || s.cursor_row > s.screen_rows - 1 ||
       s.cursor_row > ScreenLineStore::kLines || s.cursor_col < 1 || s.cursor_col > 80)
     return 0;
   size_t end = std::min(text.size(), pos + size_t(81 - s.cursor_col));
@@ -148,13 +148,13 @@ void process_character(Terminal& t, uint8_t c) {
     if (c == kCarriageReturn || c == kLineFeed) return;
     s.swallow_line_end = 0;
   }
-  if (c == kFrameStart && s.download_state > 10 && t.hooks.download_frame) {
+  if (c == kFrameStart && s.download_state > kDownloadAwaitingReply && t.hooks.download_frame) {
     t.hooks.download_frame(t);
     return;
   }
-  if (c == kTurnSignal && s.download_state > 0) {
-    if (s.download_state == 14)
-      s.download_state = 0;
+  if (c == kTurnSignal && s.download_state > kDownloadIdle) {
+    if (s.download_state == kDownloadCancelled)
+      s.download_state = kDownloadIdle;
     else
       s.download_go = 1;
     return;

@@ -21,7 +21,7 @@ void finish_row(Terminal& t) {
 void show(Terminal& t) {
   TerminalState& s = t.state;
   pc::TextScreen& screen = t.m.text();
-  select_colour(t, s.screen_mode == 9 ? 2 : 15, 2);
+  select_colour(t, s.screen_mode == kGraphicsScreen ? 2 : 15, 2);
   screen.locate(s.screen_rows, 1);
   int cursor_col = std::min(s.edit_length + 1, 80);
   if (s.edit_length < 80) {
@@ -30,7 +30,7 @@ void show(Terminal& t) {
     write_status(t, 1, s.edit_buffer.substr(s.edit_buffer.size() - 79) + " ");
   }
   screen.locate(s.screen_rows, cursor_col);
-  if (s.screen_mode == 9) {
+  if (s.screen_mode == kGraphicsScreen) {
     select_colour(t, 10, 0);
     screen.write("_");
     select_colour(t, 1, 0);

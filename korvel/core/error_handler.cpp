@@ -56,7 +56,7 @@ Recovery main_error_handler(Terminal& t, int e, std::string_view device) {
     return Recovery::kResume;
   }
   pc::TextScreen& screen = t.m.text();
-  t.state.screen_mode = 0;
+  t.state.screen_mode = kTextScreen;
   screen.set_text_mode(t.state.screen_rows);  // also clears it
   screen.set_colour(20, 7);
   t.m.sound().beep();

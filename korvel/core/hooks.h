@@ -19,16 +19,17 @@ struct Hooks {
   std::function<void(Terminal&, uint8_t)> pxl_framing;
 
   // The background download's frame receiver: called with the ASCII 4 already consumed
-  // while `download_state` is above 10. It reads the frame with take_received_byte(); what
-  // it leaves goes on through the character processor. Empty: ASCII 4 is shown.
+  // while `download_state` is above kDownloadAwaitingReply. It reads the frame with
+  // take_received_byte(); what it leaves goes on through the character processor. Empty: ASCII 4 is
+  // shown.
   std::function<void(Terminal&)> download_frame;
-  // The download's requests of the main loop, for `download_state` 1, 2 and 3.
+  // The download's requests of the main loop, for the due states of `download_state`.
   std::function<void(Terminal&, int16_t state)> download_request;
   // The block count shown on the status line while a download runs.
   std::function<int32_t(Terminal&)> download_total_blocks;
 
-  // A received character cell on the graphics screen (`screen_mode` 9), at the cursor in
-  // `text_colour`. Empty: the platform's text grid draws it.
+  // A received character cell on the graphics screen (`screen_mode` kGraphicsScreen), at the cursor
+  // in `text_colour`. Empty: the platform's text grid draws it.
   std::function<void(Terminal&, uint8_t)> graphics_text;
   // The blinking cursor of the graphics screen. `from_key` is true after a key command.
   std::function<void(Terminal&, bool from_key)> graphics_cursor_tick;

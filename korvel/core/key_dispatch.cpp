@@ -20,6 +20,18 @@ constexpr size_t kMaxMacroText = 256;
 
 // The letters of the service's menus on Shift-F2 .. Shift-F10.
 constexpr char kMenuLetters[] = "CEAGIPTVL";
+
+// The extended keys that send one fixed control character: the cursor keys, Del and three
+// CTRL keys. Ins sends nothing.
+struct FixedKey {
+  uint8_t scan;
+  std::string_view text;
+};
+constexpr FixedKey kFixedKeys[] = {
+    {scan::kUp, "\x0b"},       {scan::kLeft, "\x08"},     {scan::kRight, "\x0c"},
+    {scan::kDown, "\x0a"},     {scan::kIns, ""},          {scan::kDel, "\x7f"},
+    {scan::kCtrlPgDn, "\x14"}, {scan::kCtrlHome, "\x1f"}, {scan::kCtrlPgUp, "\x12"},
+};
 }  // namespace
 
 std::string expand_macro(std::string_view macro) {
@@ -30,52 +42,21 @@ std::string expand_macro(std::string_view macro) {
 
 KeyTranslation translate_extended_key(uint8_t code, const Settings& s) {
   KeyTranslation k;
-  switch (code) {
-    case scan::kUp:
-      k.text = "\x0b";
-      return k;
-    case scan::kLeft:
-      k.text = "\x08";
-      return k;
-    case scan::kRight:
-      k.text = "\x0c";
-      return k;
-    case scan::kDown:
-      k.text = "\x0a";
-      return k;
-    case scan::kHome:
-      k.kind = KeyTranslation::kClearScreen;
-      return k;
-    case scan::kIns:
-      return k;
-    case scan::kDel:
-      k.text = "\x7f";
-      return k;
-    case scan::kCtrlPgDn:
-      k.text = "\x14";
-      return k;
-    case scan::kCtrlHome:
-      k.text = "\x1f";
-      return k;
-    case scan::kCtrlPgUp:
-      k.text = "\x12";
-      return k;
-    case scan::kShiftF1:
-      k.text = "ATDT" + s.dial_number + "\r";
-      return k;
-    case scan::kF11:
-      k.text = expand_macro(s.macros[11]);
-      return k;
-    case scan::kF12:
-      k.text = expand_macro(s.macros[12]);
-      return k;
-    default:
-      break;
+  for (const FixedKey& f : kFixedKeys) {
+    if (f.scan != code) continue;
+    k.text = f.text;
+    return k;
   }
-  if (code >= scan::kShiftF2 && code <= scan::kShiftF10) {
+  if (code == scan::kHome) {
+    k.kind = KeyTranslation::kClearScreen;
+  } else if (code == scan::kShiftF1) {
+    k.text = "ATDT" + s.dial_number + "\r";
+  } else if (code >= scan::kShiftF2 && code <= scan::kShiftF10) {
     k.text = kHotPrefix + kMenuLetters[code - scan::kShiftF2];
   } else if (code >= scan::kF1 && code <= scan::kF10) {
     k.text = expand_macro(s.macros[size_t(code - scan::kF1 + 1)]);
+  } else if (code == scan::kF11 || code == scan::kF12) {
+    k.text = expand_macro(s.macros[size_t(code - scan::kF11 + 11)]);
   } else {
     k.text = "\x07";
   }
@@ -102,7 +83,8 @@ void dispatch_key(Terminal& t, std::string_view key) {
     else
       send_paced(t, k.text);
   }
-  if (s.screen_mode == 9 && t.hooks.graphics_cursor_tick) t.hooks.graphics_cursor_tick(t, true);
+  if (s.screen_mode == kGraphicsScreen && t.hooks.graphics_cursor_tick)
+    t.hooks.graphics_cursor_tick(t, true);
 }
 
 void wait_for_key(Terminal& t) {

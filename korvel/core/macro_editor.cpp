@@ -20,7 +20,7 @@ void macro_editor(Terminal& t) {
   pc::TextScreen& screen = t.m.text();
   pc::Keyboard& keys = t.m.keyboard();
   for (;;) {
-    if (t.state.screen_mode == 0) screen.set_colour(7, 1);
+    if (t.state.screen_mode == kTextScreen) screen.set_colour(7, 1);
     screen.clear();
     for (int i = 1; i <= 12; ++i)
       screen.print(macro_list_line(i, t.settings.macros[size_t(i)]) + "\r\n");

@@ -47,23 +47,24 @@ void count_blink_turn(Terminal& t) {
 
 void download_step(Terminal& t) {
   TerminalState& s = t.state;
-  if (s.download_state == 0) return;
+  if (s.download_state == kDownloadIdle) return;
   auto request = [&](int16_t state) {
     if (t.hooks.download_request) t.hooks.download_request(t, state);
   };
-  if (s.download_state == 1) {
-    request(1);
+  if (s.download_state == kDownloadStartDue) {
+    request(kDownloadStartDue);
     return;
   }
   if (!s.download_go) return;
   s.download_go = 0;
-  if (s.download_state == 2 || s.download_state == 3) {
+  if (s.download_state == kDownloadBlockDue || s.download_state == kDownloadDoneDue) {
     request(s.download_state);
-  } else if (s.download_state == 14) {
-    s.download_state = 0;
-  } else if (s.download_state >= 10) {
+  } else if (s.download_state == kDownloadCancelled) {
+    s.download_state = kDownloadIdle;
+  } else if (s.download_state >= kDownloadAwaitingReply) {
     --s.download_countdown;
-    if (s.download_countdown <= 0) s.download_state = int16_t(s.download_state - 10);
+    if (s.download_countdown <= 0)
+      s.download_state = int16_t(s.download_state - kDownloadAwaitingReply);
   }
 }
 
@@ -90,7 +91,7 @@ void main_loop_turn(Terminal& t) {
   if (s.text_send_on && t.hooks.text_send_step) t.hooks.text_send_step(t);
   download_step(t);
   carrier_watch(t);
-  if (s.screen_mode != 0) {
+  if (s.screen_mode != kTextScreen) {
     const int passed = turns_passed(t);
     s.blink_counter = int16_t(std::min(int(s.blink_counter) + passed, s.blink_period + 1));
     if (s.blink_counter > s.blink_period) {

@@ -21,7 +21,7 @@ void send_to_port(Terminal& t, std::string_view text) {
 void send_paced(Terminal& t, std::string_view text) {
   for (char c : text) {
     send_to_port(t, std::string_view(&c, 1));
-    if (t.state.download_state == 0) receive_poll(t);
+    if (t.state.download_state == kDownloadIdle) receive_poll(t);
     t.m.clock().wait_ticks(2);
   }
 }

@@ -13,7 +13,7 @@ namespace {
 const std::string kBlankRow(80, ' ');
 
 bool on_graphics(const Terminal& t) {
-  return t.state.screen_mode == 9;
+  return t.state.screen_mode == kGraphicsScreen;
 }
 }  // namespace
 
@@ -31,7 +31,7 @@ void put_cursor(Terminal& t) {
 }
 
 void select_text_screen(Terminal& t) {
-  t.state.screen_mode = 0;
+  t.state.screen_mode = kTextScreen;
   t.m.text().set_text_mode(t.state.screen_rows);
 }
 
@@ -95,7 +95,7 @@ void draw_status_line(Terminal& t) {
     select_colour(t, 4, 7);
     write_status(t, 70, "Capture ON ");
   }
-  if (s.download_state != 0 && s.download_state != 14) {
+  if (s.download_state != kDownloadIdle && s.download_state != kDownloadCancelled) {
     clear_status_row(t, 4, 7);
     write_status(t, 1, "Receiving file from Velmora");
     int32_t blocks = t.hooks.download_total_blocks ? t.hooks.download_total_blocks(t) : 0;
@@ -117,7 +117,7 @@ void draw_status_line(Terminal& t) {
       screen.locate(s.screen_rows, cursor_col);
     }
   }
-  if (t.serial.carrier() == 0) {
+  if (t.serial.carrier() == kFalse) {
     clear_status_row(t, 1, 7);
     write_status(t, 1, kStatusOfflineText);
   }

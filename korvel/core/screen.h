@@ -30,7 +30,7 @@ void write_status(Terminal& t, int col, std::string_view text);
 // and the cursor back in its place.
 void status_message(Terminal& t, int fg, int col, std::string_view text);
 
-// Enter the text screen of 80 columns by `screen_rows` (`screen_mode` 0).
+// Enter the text screen of 80 columns by `screen_rows` (`screen_mode` kTextScreen).
 void select_text_screen(Terminal& t);
 
 // The confirmation click (1000 Hz for one tick).

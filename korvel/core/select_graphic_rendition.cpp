@@ -8,7 +8,7 @@ void recompute_foreground(TerminalState& s) {
   int16_t base = (s.ansi_fore >= 0 && s.ansi_fore <= 7) ? kSgrPalette[s.ansi_fore]
                                                         : int16_t(s.text_colour & 7);
   s.text_colour = int16_t(base + (s.bold_on == 1 ? 8 : 0));
-  if (s.screen_mode == 9 && s.text_colour == 0) {
+  if (s.screen_mode == kGraphicsScreen && s.text_colour == 0) {
     s.text_colour = s.back_colour;
     s.back_colour = 0;
   }

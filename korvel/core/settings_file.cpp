@@ -12,7 +12,6 @@
 namespace korvel {
 
 namespace {
-constexpr size_t kResumeRecordLength = 64;
 // The setup file is read in pieces of this size until its 22 lines are in, however long a
 // damaged line is.
 constexpr size_t kReadPiece = 64 * 1024;

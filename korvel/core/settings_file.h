@@ -2,6 +2,8 @@
 // KORVEL.SET and KORVEL.DLS on disk: Read settings (first-time setup when the setup file
 // cannot be opened or read, or is empty), Write settings, and the resume file of the
 // background download.
+#include <cstddef>
+
 namespace korvel {
 
 struct Terminal;
@@ -14,7 +16,9 @@ void write_settings(Terminal& t);
 // Removes the hidden temporaries that saves of KORVEL.SET cut off by a kill left beside it.
 // Run at start-up, before the settings are read.
 void remove_stale_settings_saves(Terminal& t);
-// KORVEL.DLS, 64-byte records, created when missing; stays open for the whole run.
+// KORVEL.DLS, records of kResumeRecordLength bytes, created when missing; stays open for the
+// whole run.
+inline constexpr size_t kResumeRecordLength = 64;
 void open_download_resume_file(Terminal& t);
 
 }  // namespace korvel

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "korvel/serial/serial_driver.h"  // kTrue, kFalse
+
 namespace korvel {
 
 // The escape-sequence parser of the incoming stream (ESC "[" parameters final).
@@ -30,12 +32,26 @@ struct GraphicsCursorMemory {
   int16_t blink_phase = 0;  // 0 or 1
 };
 
+// `screen_mode`: the text screen, the 640x350 graphics screen of the pictures, and the
+// 640x480 screen of the opening pictures.
+inline constexpr int16_t kTextScreen = 0, kGraphicsScreen = 9, kOpeningScreen = 12;
+
+// `download_state` of the background download: a request due at the next turn signal
+// (start, next block, done), the same request sent with its reply awaited (the due state
+// plus kDownloadAwaitingReply; each reply's frame is read in that state), and cancelled (a
+// frame still coming is read and dropped, the next turn signal ends it).
+inline constexpr int16_t kDownloadIdle = 0;
+inline constexpr int16_t kDownloadStartDue = 1, kDownloadBlockDue = 2, kDownloadDoneDue = 3;
+inline constexpr int16_t kDownloadAwaitingReply = 10;
+inline constexpr int16_t kDownloadStartSent = 11, kDownloadBlockSent = 12, kDownloadDoneSent = 13;
+inline constexpr int16_t kDownloadCancelled = 14;
+
 struct TerminalState {
-  int16_t screen_rows = 25;     // 25 or 43; the last row is the status line
-  int16_t screen_mode = 0;      // 0 text, 9 graphics 640x350, 12 the 640x480 opening screen
-  int16_t multimedia_mode = 3;  // 0 off, 1 sound only, 2 graphics only, 3 both
-  int16_t system_type = 0;      // 0 Velmora, 1 BIX; never saved
-  int16_t cursor_row = 1;       // where received text is written, 1-based
+  int16_t screen_rows = 25;           // 25 or 43; the last row is the status line
+  int16_t screen_mode = kTextScreen;  // kTextScreen, kGraphicsScreen or kOpeningScreen
+  int16_t multimedia_mode = 3;        // 0 off, 1 sound only, 2 graphics only, 3 both
+  int16_t system_type = 0;            // 0 Velmora, 1 BIX; never saved
+  int16_t cursor_row = 1;             // where received text is written, 1-based
   int16_t cursor_col = 1;
   int16_t text_colour = 7;  // 0..15, plus 16 when blinking
   int16_t back_colour = 1;  // 0..7
@@ -48,16 +64,16 @@ struct TerminalState {
   int16_t edit_line_on = 0;
   std::string edit_buffer;
   int16_t edit_length = 0;
-  int16_t download_state = 0;  // 0 idle, 1, 2, 3, 14 and 10 + n (background download)
-  int16_t download_go = 0;     // set by a turn signal, consumed by the main loop
+  int16_t download_state = kDownloadIdle;  // kDownloadIdle .. kDownloadCancelled
+  int16_t download_go = 0;                 // set by a turn signal, consumed by the main loop
   int16_t download_countdown = 0;
   int16_t view_back_page = 0;   // 0 live screen, 1..5 scroll-back page shown
   int16_t blink_period = 1024;  // main-loop turns between graphics cursor blinks, 2..16384
   int16_t blink_counter = 0;
-  double blink_clock = -1;       // clock time up to which the real clock's turns are counted
-  int16_t carrier_seen = 0;      // last carrier reading: -1 present, 0 absent
-  int16_t port_retry_count = 0;  // port changes tried by the error handler, never reset
-  std::string key_text;          // the key just read: one character, or NUL + scan code
+  double blink_clock = -1;        // clock time up to which the real clock's turns are counted
+  int16_t carrier_seen = kFalse;  // last carrier reading: kTrue present, kFalse absent
+  int16_t port_retry_count = 0;   // port changes tried by the error handler, never reset
+  std::string key_text;           // the key just read: one character, or NUL + scan code
   EscapeState escape_state;
   int16_t saved_row = 1, saved_col = 1;
   PxlCollector pxl_collector;

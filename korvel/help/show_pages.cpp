@@ -36,7 +36,7 @@ bool page_wait(Terminal& t) {
 
 void show_pages(Terminal& t, const std::vector<Page>& pages) {
   // The pages are text: leave the graphics screen first.
-  if (t.state.screen_mode != 0) select_text_screen(t);
+  if (t.state.screen_mode != kTextScreen) select_text_screen(t);
   t.m.text().show_cursor(false);
   for (const Page& p : pages) {
     print_page(t, p);

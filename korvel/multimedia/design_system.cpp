@@ -79,7 +79,7 @@ void draw_grid(Media& md) {
     execute_command(md, g.body);
     if (g.label.empty()) continue;
     pc::TextScreen& s = t.m.text();
-    if (t.state.screen_mode == 9) s.locate(t.state.cursor_row, t.state.cursor_col);
+    if (t.state.screen_mode == kGraphicsScreen) s.locate(t.state.cursor_row, t.state.cursor_col);
     s.write(g.label);
   }
 }

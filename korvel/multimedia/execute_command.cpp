@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/pxl.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/terminal.h"
 #include "korvel/multimedia/music_check.h"
@@ -14,8 +15,6 @@ namespace korvel {
 namespace {
 
 constexpr double kPi = 3.14159265;
-constexpr int kGraphicsWidth = 640;
-constexpr int kGraphicsHeight = 350;
 constexpr int kErrorColumn = 27;
 constexpr int kErrorForeground = 20;  // red, blinking
 constexpr int kErrorBackground = 7;
@@ -115,8 +114,8 @@ void carry_out(Media& md, const PxlCommand& c) {
 void enter_graphics_screen(Media& md) {
   Terminal& t = md.t;
   TerminalState& s = t.state;
-  s.screen_mode = 9;
-  md.canvas.select_screen(kGraphicsWidth, kGraphicsHeight, s.screen_rows);
+  s.screen_mode = kGraphicsScreen;
+  md.canvas.select_screen(formats::kPxlScreenWidth, formats::kPxlScreenHeight, s.screen_rows);
   md.canvas.reset_window();
   md.canvas.clear();
   s.cursor_row = s.cursor_col = 1;
@@ -155,7 +154,7 @@ void report_graphics_error(Media& md) {
 void execute_command(Media& md, std::string_view body) {
   TerminalState& s = md.t.state;
   try {
-    if (graphics_enabled(s) && s.screen_mode != 9) enter_graphics_screen(md);
+    if (graphics_enabled(s) && s.screen_mode != kGraphicsScreen) enter_graphics_screen(md);
     if (body.empty()) return;
     carry_out(md, parse_body(body, s.multimedia_mode, s.screen_rows));
   } catch (const pc::RuntimeError&) {

@@ -17,11 +17,11 @@ inline constexpr std::string_view kBackgroundPrefix = "MB ";
 // goes on with the next one.
 void execute_command(Media& md, std::string_view body);
 
-// `screen_mode` 9: the 640x350 screen with a text grid of `screen_rows`, whole-screen
+// `screen_mode` kGraphicsScreen: the 640x350 screen with a text grid of `screen_rows`, whole-screen
 // window, cleared; text position, saved position and graphics cursor back to 1,1; the
 // screen line store blank.
 void enter_graphics_screen(Media& md);
-// `screen_mode` 0, the text screen, and Redraw screen from the screen line store.
+// `screen_mode` kTextScreen, the text screen, and Redraw screen from the screen line store.
 void leave_graphics_screen(Terminal& t);
 
 // Leave graphics screen, ">>> Graphics/Sound Error <<<" on the status line, a low tone,

@@ -35,12 +35,6 @@ void pxl_framing(Media& md, char c) {
   run_framed_command(md, body);
 }
 
-MultimediaModule* find_multimedia(Terminal& t) {
-  for (auto& m : t.modules)
-    if (auto* mm = dynamic_cast<MultimediaModule*>(m.get())) return mm;
-  return nullptr;
-}
-
 MultimediaModule& install_multimedia(Terminal& t) {
   auto owned = std::make_unique<MultimediaModule>(t.m);
   MultimediaModule* mm = owned.get();

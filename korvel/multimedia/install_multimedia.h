@@ -20,8 +20,6 @@ struct MultimediaModule : Module {
 
 // Adds the module to `t.modules` and fills the hooks and key commands it serves.
 MultimediaModule& install_multimedia(Terminal& t);
-// The module installed in `t`, or nullptr.
-MultimediaModule* find_multimedia(Terminal& t);
 
 // A completed body from the framing: Record command, then Execute command.
 void run_framed_command(Media& md, std::string_view body);

@@ -42,7 +42,7 @@ bool key_taken(Terminal& t) {
 }
 
 void start_screen(Terminal& t) {
-  t.state.screen_mode = 12;
+  t.state.screen_mode = kOpeningScreen;
   t.m.video().set_mode(kMode640x480);
   t.m.graphics().draw().clear(0);
 }

@@ -42,7 +42,7 @@ struct BouncingDisc {
 };
 void bouncing_disc_step(BouncingDisc& p, const RandomSource& rnd);
 
-// Both pictures, one after the other; `screen_mode` is 12 while they run.
+// Both pictures, one after the other; `screen_mode` is kOpeningScreen while they run.
 void show_opening_pictures(Terminal& t);
 
 }  // namespace korvel

@@ -2,12 +2,13 @@
 
 #include <cctype>
 
-#include "korvel/core/numbers.h"
+#include "formats/numbers.h"
+#include "platform/errors.h"
 
 namespace korvel {
 
 namespace {
-constexpr int kIllegalFunctionCall = 5;
+using pc::kIllegalFunctionCall;
 
 // Tokens start at the first character that is not a blank or tab and run up to the
 // delimiter, which is skipped; trailing blanks stay in the token.
@@ -37,7 +38,7 @@ int parse_com_spec(std::string_view text, ComSpec& spec) {
 
   std::string_view speed = t.next(',');
   if (speed.empty()) return kIllegalFunctionCall;
-  double v = numeric_value(speed);
+  double v = formats::numeric_value(speed);
   spec.speed = v > 2147483647.0 ? 2147483647 : v < -2147483648.0 ? -2147483647 - 1 : int32_t(v);
 
   std::string_view parity = t.next(',');
@@ -58,7 +59,7 @@ int parse_com_spec(std::string_view text, ComSpec& spec) {
     if (option.size() >= 2 && upper(option[0]) == 'R' && upper(option[1]) == 'B') {
       if (option.size() == 2) return kIllegalFunctionCall;
       // The size is a 16-bit signed value: sizes above 32767 come out negative.
-      double size = numeric_value(option.substr(2));
+      double size = formats::numeric_value(option.substr(2));
       int32_t n = size > 65535 ? 65535 : size < -32768 ? -32768 : int32_t(size);
       spec.buffer_size = int16_t(uint16_t(n));
     } else {

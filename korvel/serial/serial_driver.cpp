@@ -6,17 +6,18 @@
 
 #include "korvel/serial/com_spec.h"
 #include "korvel/serial/uart_registers.h"
+#include "platform/errors.h"
 #include "platform/machine.h"
 
 namespace korvel {
 
 namespace {
-constexpr int16_t kIllegalFunctionCall = 5;
-constexpr int16_t kOutOfMemory = 7;
-constexpr int16_t kDeviceTimeout = 24;
-constexpr int16_t kBadFileNumber = 52;
-constexpr int16_t kBadFileMode = 54;
-constexpr int16_t kInputPastEnd = 62;
+using pc::kBadFileMode;
+using pc::kBadFileNumber;
+using pc::kDeviceTimeout;
+using pc::kIllegalFunctionCall;
+using pc::kInputPastEnd;
+using pc::kOutOfMemory;
 constexpr int kMinBufferSize = 128;
 constexpr int kReceiveLoopLimit = 4096;  // a UART holds a few bytes; this only guards a fault
 }  // namespace
@@ -102,7 +103,7 @@ void SerialDriver::open(std::string_view spec) {
   bool allocated = false;
   auto fail = [&](int16_t code) {
     error_code_ = code;
-    p.open_flag = 0;
+    p.open_flag = kFalse;
     in_use_[size_t(slot_)] = 0;
     if (allocated) {
       bus.dos_free(p.buffer_segment);
@@ -169,13 +170,13 @@ void SerialDriver::open(std::string_view spec) {
 
   char mode = options_text_.empty() ? 0 : char(std::toupper(uint8_t(options_text_[0])));
   p.handshake_mode = (mode == 'C' || mode == 'R') ? 1 : mode == 'X' ? 2 : 0;
-  p.receive_throttled = p.transmit_paused = 0;
+  p.receive_throttled = p.transmit_paused = kFalse;
 
   p.saved_ier = bus.in(p.ier);
   p.saved_lcr = bus.in(p.lcr);
   p.saved_mcr = bus.in(p.mcr);
 
-  p.open_flag = -1;
+  p.open_flag = kTrue;
   flush();
   int line = set_line_parameters(p, cs.speed, cs.parity, cs.data_bits, cs.stop_bits);
   if (line != 0) return fail(int16_t(line));
@@ -215,15 +216,12 @@ void SerialDriver::close() {
   PortBlock& p = block();
   if (!p.open_flag) return;
   pc::Bus& bus = m_.bus();
-  p.open_flag = 0;
+  p.open_flag = kFalse;
   in_use_[size_t(slot_)] = 0;
   bus.dos_free(p.buffer_segment);
   p.buffer_segment = 0;
   bus.cli();
-  if (p.saved_mask_bit) {
-    uint16_t mask_port = p.interrupt_vector < 0x10 ? uart::kPicMask : uart::kPicSlaveMask;
-    bus.out(mask_port, uint8_t(bus.in(mask_port) | p.saved_mask_bit));
-  }
+  if (p.saved_mask_bit) bus.out(uart::kPicMask, uint8_t(bus.in(uart::kPicMask) | p.saved_mask_bit));
   bus.out(p.ier, p.saved_ier);
   bus.out(p.lcr, p.saved_lcr);
   bus.out(p.mcr, p.saved_mcr);
@@ -250,7 +248,6 @@ void SerialDriver::interrupt(int slot) {
     if ((id & 1) == 0 && (id & 7) == uart::kIirReceivedData) receive(p);
   }
   bus.cli();
-  if (p.interrupt_vector > 0x10) bus.out(uart::kPicSlaveCommand, uart::kEndOfInterrupt);
   bus.out(uart::kPicCommand, uart::kEndOfInterrupt);
 }
 
@@ -275,7 +272,7 @@ void SerialDriver::receive(PortBlock& p) {
     // Whatever the handshake, RTS asks the modem to hold its data (as one with RTS/CTS flow
     // control does), so a terminal busy drawing or sounding never loses a byte at any speed;
     // with XON/XOFF the far end is also told to stop.
-    p.receive_throttled = -1;
+    p.receive_throttled = kTrue;
     if (xon_xoff) bus.out(p.thr, uart::kXoff);
     bus.out(p.mcr, uint8_t(bus.in(p.mcr) & ~uart::kMcrRts));
   };
@@ -295,22 +292,22 @@ void SerialDriver::receive(PortBlock& p) {
     }
     ++guard;
     uint8_t lsr = bus.in(lsr_port);
-    if (lsr & uart::kLsrOverrun) p.overflow_flag = -1;  // the UART lost a byte: report it too
+    if (lsr & uart::kLsrOverrun) p.overflow_flag = kTrue;  // the UART lost a byte: report it too
     if (!(lsr & uart::kLsrDataReady)) break;
     uint8_t b = bus.in(rbr_port);
     if (xon_xoff) {
       if (b == uart::kXoff) {
-        p.transmit_paused = -1;
+        p.transmit_paused = kTrue;
         continue;
       }
       if (b == uart::kXon && p.transmit_paused) {
-        p.transmit_paused = 0;
+        p.transmit_paused = kFalse;
         continue;
       }
-      p.transmit_paused = 0;
+      p.transmit_paused = kFalse;
     }
     if (fill.count >= size) {
-      p.overflow_flag = -1;
+      p.overflow_flag = kTrue;
     } else {
       ring[fill.write] = b;
       fill.write = fill.write + 1 == size ? 0 : fill.write + 1;
@@ -325,13 +322,13 @@ void SerialDriver::resume_check(PortBlock& p) {
   pc::Bus& bus = m_.bus();
   bus.out(p.mcr, uint8_t(bus.in(p.mcr) | uart::kMcrRts));
   if (p.handshake_mode == 2) bus.out(p.thr, uart::kXon);
-  p.receive_throttled = 0;
+  p.receive_throttled = kFalse;
 }
 
 int16_t SerialDriver::take_overflow() {
   PortBlock& p = block();
   int16_t lost = p.overflow_flag;
-  p.overflow_flag = 0;
+  p.overflow_flag = kFalse;
   return lost;
 }
 
@@ -339,20 +336,20 @@ int16_t SerialDriver::carrier() {
   PortBlock& p = block();
   if (!p.open_flag) {
     error_code_ = kBadFileNumber;
-    return 0;
+    return kFalse;
   }
   error_code_ = 0;
-  return (m_.bus().in(p.msr) & uart::kMsrCarrier) ? -1 : 0;
+  return (m_.bus().in(p.msr) & uart::kMsrCarrier) ? kTrue : kFalse;
 }
 
 int16_t SerialDriver::empty() {
   PortBlock& p = block();
   if (!p.open_flag) {
     error_code_ = kBadFileNumber;
-    return -1;
+    return kTrue;
   }
   error_code_ = 0;
-  return p.count == 0 ? -1 : 0;
+  return p.count == 0 ? kTrue : kFalse;
 }
 
 int16_t SerialDriver::count() {
@@ -408,7 +405,7 @@ void SerialDriver::flush() {
   pc::Bus& bus = m_.bus();
   bus.cli();
   p.write_index = p.read_index = p.count = 0;
-  p.overflow_flag = 0;
+  p.overflow_flag = kFalse;
   bus.sti();
   resume_check(p);
 }

@@ -17,17 +17,22 @@ class Machine;
 
 namespace korvel {
 
+// The PC's truth values, which the driver's flags and readings hold, and the terminal's
+// -1/0 flags above it.
+inline constexpr int16_t kTrue = -1, kFalse = 0;
+
 struct PortBlock {
-  int16_t open_flag = 0;      // -1 open, 0 closed
-  int16_t overflow_flag = 0;  // -1 after a byte arrived while the buffer was full (or overran)
+  int16_t open_flag = kFalse;  // kTrue open
+  int16_t overflow_flag =
+      kFalse;  // kTrue after a byte arrived while the buffer was full (or overran)
   uint16_t buffer_segment = 0;
   int16_t port_number = 0;       // 1..4 as parsed
   int16_t interrupt_vector = 0;  // 0x0B (IRQ 3) or 0x0C (IRQ 4)
   int16_t write_index = 0, read_index = 0, count = 0;
   int16_t buffer_size = 0;
-  int16_t handshake_mode = 0;     // 0 none, 1 RTS/CTS, 2 XON/XOFF
-  int16_t receive_throttled = 0;  // -1 after the driver asked the sender to stop
-  int16_t transmit_paused = 0;    // -1 after an XOFF arrived
+  int16_t handshake_mode = 0;          // 0 none, 1 RTS/CTS, 2 XON/XOFF
+  int16_t receive_throttled = kFalse;  // kTrue after the driver asked the sender to stop
+  int16_t transmit_paused = kFalse;    // kTrue after an XOFF arrived
   uint16_t thr = 0, rbr = 0, ier = 0, lcr = 0, mcr = 0, lsr = 0, msr = 0, iir = 0;
   int16_t high_water = 0, low_water = 0;
   uint16_t saved_vector_offset = 0, saved_vector_segment = 0;
@@ -47,15 +52,15 @@ class SerialDriver {
 
   void open(std::string_view spec);
   void close();
-  int16_t carrier();  // -1 carrier detect on, else 0
-  int16_t empty();    // -1 nothing waiting, else 0
+  int16_t carrier();  // kTrue carrier detect on, else kFalse
+  int16_t empty();    // kTrue nothing waiting, else kFalse
   int16_t count();    // bytes waiting
   std::string read(int16_t n);
   void send(std::string_view text);
   void flush();
   void select_slot(int16_t slot);
   void close_all();
-  // The current slot's overflow flag (-1: received bytes were lost, in a full buffer or in
+  // The current slot's overflow flag (kTrue: received bytes were lost, in a full buffer or in
   // the UART), cleared by taking it so that each loss is reported once.
   int16_t take_overflow();
 

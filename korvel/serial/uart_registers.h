@@ -29,8 +29,6 @@ inline constexpr uint8_t kIirReceivedData = 0x04;
 
 inline constexpr uint16_t kPicCommand = 0x20;
 inline constexpr uint16_t kPicMask = 0x21;
-inline constexpr uint16_t kPicSlaveCommand = 0xA0;
-inline constexpr uint16_t kPicSlaveMask = 0xA1;
 inline constexpr uint8_t kEndOfInterrupt = 0x20;
 
 inline constexpr uint8_t kXon = 17;

@@ -65,7 +65,7 @@ void end_message(Terminal& t, int col, std::string_view text, bool bell) {
 
 void cancel(Terminal& t, TransferModule& tm) {
   tm.download.work_file.close();
-  t.state.download_state = 14;
+  t.state.download_state = kDownloadCancelled;
   tm.download.frame_status = "G";
 }
 
@@ -119,7 +119,7 @@ Resume resume(Terminal& t, TransferModule& tm) {
   d.next_block = r->first_block;
   d.total_blocks = r->total_blocks;
   d.resumed = true;
-  t.state.download_state = 1;
+  t.state.download_state = kDownloadStartDue;
   pc::TextScreen& screen = t.m.text();
   screen.print("\r\n");
   screen.print("Continuing download of file named " + d.remote_name + "\r\n\r\n");
@@ -157,7 +157,7 @@ void new_download(Terminal& t, TransferModule& tm) {
     tm.download.next_block = 1;
     tm.download.total_blocks = 0;
     tm.download.resumed = false;
-    t.state.download_state = 1;
+    t.state.download_state = kDownloadStartDue;
     receiving_status(t);
     return;
   }
@@ -177,7 +177,7 @@ int frame_byte(Terminal& t) {
       t.state.key_text = key;
       dispatch_key(t, key);
     }
-    if (t.serial.carrier() == 0 || clock.now() - since >= kFrameByteSeconds) return -1;
+    if (t.serial.carrier() == kFalse || clock.now() - since >= kFrameByteSeconds) return -1;
     t.m.poll_idle();
   }
 }
@@ -209,7 +209,7 @@ void start_reply(Terminal& t, TransferModule& tm) {
   std::optional<std::string> rest = frame_bytes(t, kStartReplyLength - 2);
   if (!rest) return;
   std::optional<StartReply> r = parse_start_reply(*rest);
-  if (!r || t.state.download_state != 11) return;
+  if (!r || t.state.download_state != kDownloadStartSent) return;
   DownloadValues& d = tm.download;
   // A resumed download goes on only with the file it was cut off in; blocks of another file
   // (or of another version of it) never join the ones already in the work file.
@@ -221,21 +221,21 @@ void start_reply(Terminal& t, TransferModule& tm) {
   d.total_blocks = std::max<int32_t>(r->total_blocks, 0);
   d.file_size = r->file_size;
   d.remote_name = r->remote_name;
-  t.state.download_state = 2;
+  t.state.download_state = kDownloadBlockDue;
   select_colour(t, 4, 7);
   write_status(t, 62, "Total Blocks " + signed_number(d.total_blocks) + " ");
   apply_colours(t);
   put_cursor(t);
   if (d.total_blocks == 0) {
     d.work_file.close();
-    t.state.download_state = 0;
+    t.state.download_state = kDownloadIdle;
     blank_resume(t);
     end_message(t, 21, ">>> No File on Velmora to Download <<<", true);
   } else if (other_file) {
     blank_resume(t);
     d.next_block = 1;
     if (!open_work_file(t, tm, true)) {
-      t.state.download_state = 0;
+      t.state.download_state = kDownloadIdle;
       end_message(t, 20, ">>> Download Stopped: Work File Error <<<", true);
       return;
     }
@@ -246,8 +246,8 @@ void start_reply(Terminal& t, TransferModule& tm) {
 void data_frame(Terminal& t, TransferModule& tm) {
   DownloadValues& d = tm.download;
   d.frame_status.clear();
-  if (t.state.download_state == 14) {
-    t.state.download_state = 0;
+  if (t.state.download_state == kDownloadCancelled) {
+    t.state.download_state = kDownloadIdle;
     d.frame_status = "G";
   }
   std::optional<std::string> intro = frame_bytes(t, 2);
@@ -259,12 +259,12 @@ void data_frame(Terminal& t, TransferModule& tm) {
     if (d.frame_status.empty()) d.frame_status = f;
     return;
   }
-  if (t.state.download_state != 12) d.frame_status = "G";
+  if (t.state.download_state != kDownloadBlockSent) d.frame_status = "G";
   bool write_failed = false;
   for (int l = 1; l <= d.packets_per_request; ++l) {
     std::optional<std::string> packet = frame_bytes(t, kPacketLength);
     if (!packet) return;
-    if (t.state.download_state != 12) d.frame_status = "G";  // cancelled meanwhile
+    if (t.state.download_state != kDownloadBlockSent) d.frame_status = "G";  // cancelled meanwhile
     if (d.frame_status.empty()) d.frame_status = check_packet(*packet);
     int32_t record = d.next_block + l - 1;
     // Packets past the last block fill the service's last frame; they are checked like the
@@ -279,7 +279,7 @@ void data_frame(Terminal& t, TransferModule& tm) {
         write_failed = true;
       }
     }
-    if (t.state.download_state == 12) block_status(t, tm, record);
+    if (t.state.download_state == kDownloadBlockSent) block_status(t, tm, record);
   }
   std::optional<std::string> trailer = frame_bytes(t, 2);
   if (!trailer) return;
@@ -302,17 +302,17 @@ void data_frame(Terminal& t, TransferModule& tm) {
   ResumeRecord r{d.local_name, d.remote_name, d.file_size, d.next_block, d.total_blocks};
   write_resume(t, format_resume_record(r));
   d.next_block += d.packets_per_request;
-  t.state.download_state = 2;
+  t.state.download_state = kDownloadBlockDue;
 }
 
 void done_reply(Terminal& t, TransferModule& tm) {
   std::optional<std::string> intro = frame_bytes(t, 2);
   if (!intro || *intro != "*U") return;
   std::optional<std::string> rest = frame_bytes(t, 6);
-  if (!rest || *rest != "DONE**" || t.state.download_state != 13) return;
+  if (!rest || *rest != "DONE**" || t.state.download_state != kDownloadDoneSent) return;
   DownloadValues& d = tm.download;
   d.work_file.close();
-  t.state.download_state = 0;
+  t.state.download_state = kDownloadIdle;
   pc::Files& files = t.m.files();
   bool renamed = true;
   try {
@@ -337,7 +337,7 @@ void download_dialogue(Terminal& t, TransferModule& tm) {
     draw_status_line(t);
     return;
   }
-  if (s.download_state != 0 && s.download_state != 14) {
+  if (s.download_state != kDownloadIdle && s.download_state != kDownloadCancelled) {
     cancel(t, tm);
     click(t);
     draw_status_line(t);
@@ -345,7 +345,7 @@ void download_dialogue(Terminal& t, TransferModule& tm) {
   }
   pc::TextScreen& screen = t.m.text();
   for (;;) {
-    if (s.screen_mode == 0) screen.set_colour(7, 1);
+    if (s.screen_mode == kTextScreen) screen.set_colour(7, 1);
     screen.clear();
     click(t);
     screen.print("\r\nOptions:\r\n\r\n");
@@ -366,21 +366,21 @@ void download_request(Terminal& t, TransferModule& tm, int16_t state) {
   TerminalState& s = t.state;
   DownloadValues& d = tm.download;
   switch (state) {
-    case 1:
+    case kDownloadStartDue:
       send_to_port(t, start_request());
-      s.download_state = 11;
+      s.download_state = kDownloadStartSent;
       break;
-    case 2:
+    case kDownloadBlockDue:
       if (d.total_blocks < d.next_block) {
-        s.download_state = 3;
+        s.download_state = kDownloadDoneDue;
         return;
       }
       send_to_port(t, block_request(d.next_block, d.packets_per_request));
-      s.download_state = 12;
+      s.download_state = kDownloadBlockSent;
       break;
-    case 3:
+    case kDownloadDoneDue:
       send_to_port(t, done_request());
-      s.download_state = 13;
+      s.download_state = kDownloadDoneSent;
       break;
     default:
       return;
@@ -390,14 +390,14 @@ void download_request(Terminal& t, TransferModule& tm, int16_t state) {
 
 void download_frame(Terminal& t, TransferModule& tm) {
   switch (t.state.download_state) {
-    case 11:
+    case kDownloadStartSent:
       start_reply(t, tm);
       break;
-    case 12:
-    case 14:
+    case kDownloadBlockSent:
+    case kDownloadCancelled:
       data_frame(t, tm);
       break;
-    case 13:
+    case kDownloadDoneSent:
       done_reply(t, tm);
       break;
     default:

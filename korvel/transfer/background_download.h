@@ -13,8 +13,8 @@ struct TransferModule;
 inline constexpr double kFrameByteSeconds = 10;
 
 void download_dialogue(Terminal& t, TransferModule& tm);
-// The requests of `download_state` 1 (start), 2 (next block or, when none is left, state
-// 3) and 3 (done).
+// The requests of the due states of `download_state`: start, next block (or, when none is
+// left, the done request due instead) and done.
 void download_request(Terminal& t, TransferModule& tm, int16_t state);
 // Reads one frame after its ASCII 4. A frame that fails a check, stops arriving for
 // kFrameByteSeconds or is cut by a lost carrier changes nothing: the bytes read are

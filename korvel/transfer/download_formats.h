@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvel/core/settings_file.h"  // kResumeRecordLength
+
 namespace korvel {
 
 inline constexpr size_t kRequestLength = 17;
@@ -14,7 +16,6 @@ inline constexpr size_t kStartReplyLength = 38;  // after the ASCII 4
 inline constexpr size_t kFrameHeaderLength = 12;
 inline constexpr size_t kPacketLength = 130;
 inline constexpr size_t kBlockLength = 128;
-inline constexpr size_t kResumeRecordLength = 64;
 inline constexpr std::string_view kWorkFile = "KORVEL.DL1";
 
 std::string start_request();

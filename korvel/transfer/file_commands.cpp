@@ -30,7 +30,7 @@ std::string status_row_prompt(Terminal& t, const std::string& default_name) {
 }
 
 void bad_file_name(Terminal& t) {
-  clear_status_row(t, t.state.screen_mode == 9 ? 4 : 20, 7);
+  clear_status_row(t, t.state.screen_mode == kGraphicsScreen ? 4 : 20, 7);
   t.m.text().show_cursor(true);
   t.m.text().locate(t.state.screen_rows, 30);
   t.m.sound().beep();
@@ -134,7 +134,7 @@ void snapshot(Terminal& t) {
 void file_names(Terminal& t) {
   pc::TextScreen& screen = t.m.text();
   pc::Keyboard& keys = t.m.keyboard();
-  if (t.state.screen_mode == 0) screen.set_colour(7, 1);
+  if (t.state.screen_mode == kTextScreen) screen.set_colour(7, 1);
   screen.clear();
   screen.print("Current name of capture  file : " + t.settings.capture_name + "\r\n");
   screen.print("\r\n");

@@ -59,7 +59,7 @@ void open_window(pc::Machine& m, StatusWindow& w) {
   for (int r = kTop + 1; r < kBottom; ++r) direct_write(m, w, row, r, kLeft, kAttribute);
   frame_row(row, char(0xC8), char(0xCD), char(0xBC));
   direct_write(m, w, row, kBottom, kLeft, kAttribute);
-  w.open_flag = -1;
+  w.open_flag = kTrue;
 }
 
 void close_window(pc::Machine& m, StatusWindow& w) {
@@ -72,7 +72,7 @@ void close_window(pc::Machine& m, StatusWindow& w) {
       bus.poke(w.video_segment, uint16_t(off + 1), uint8_t(w.saved[i] & 0xFF));
       ++i;
     }
-  w.open_flag = 0;
+  w.open_flag = kFalse;
   m.video().touch();
 }
 
@@ -113,7 +113,7 @@ void direct_write(pc::Machine& m, StatusWindow& w, std::string_view text, int ro
 }
 
 void status_window(pc::Machine& m, StatusWindow& w, std::string_view text) {
-  if (w.open_flag == 0) {
+  if (w.open_flag == kFalse) {
     open_window(m, w);
     size_t bar = text.find('|');
     if (bar == std::string_view::npos) {

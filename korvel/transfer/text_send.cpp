@@ -78,7 +78,7 @@ void text_send_toggle(Terminal& t, TransferModule& tm) {
     return;
   }
   pc::TextScreen& screen = t.m.text();
-  if (s.screen_mode == 0) screen.set_colour(7, 1);
+  if (s.screen_mode == kTextScreen) screen.set_colour(7, 1);
   screen.clear();
   std::string name;
   for (;;) {

@@ -14,7 +14,7 @@ namespace korvel {
 
 // The pop-up status window: open flag, the covered cells and where video memory is.
 struct StatusWindow {
-  int16_t open_flag = 0;              // -1 while shown
+  int16_t open_flag = kFalse;         // kTrue while shown
   std::array<uint16_t, 240> saved{};  // character (high byte) and attribute (low byte)
   uint16_t video_segment = 0;         // 0 until found at the first opening
   int16_t retrace_port = -1;          // -1 not yet looked for, 0 none, else the port

@@ -68,7 +68,7 @@ void xmodem_upload(Terminal& t, TransferModule& tm) {
   } catch (...) {
     // A port that stops taking bytes goes to the main error handler; the window must not
     // stay marked open over the screen that handler draws.
-    if (tm.window.open_flag != 0) status_window(t.m, tm.window, "");
+    if (tm.window.open_flag != kFalse) status_window(t.m, tm.window, "");
     throw;
   }
   for (int i = 0; i < kClicks; ++i) {

@@ -13,8 +13,8 @@ constexpr uint16_t kMemTopSegment = 0xA000;
 }  // namespace
 
 Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0), port_map_(0x10000, &unclaimed_) {
-  map_ports(0x20, 0x21, pic_ports_);
-  map_ports(0xA0, 0xA1, pic_ports_);
+  claim_ports(0x20, 0x21, pic_ports_);
+  claim_ports(0xA0, 0xA1, pic_ports_);
   // The BIOS points the hardware interrupt vectors at a handler that only acknowledges.
   for (int irq = 0; irq < 16; ++irq) {
     int vec = irq < 8 ? 8 + irq : 0x70 + irq - 8;
@@ -26,16 +26,27 @@ Bus::Bus(Machine& m) : m_(m), ram_(kRamTop, 0), port_map_(0x10000, &unclaimed_) 
   pokew(0x40, 0x63, 0x3D4);  // colour CRT controller
 }
 
-void Bus::map_ports(uint16_t first, uint16_t last, PortDevice& device) {
+void Bus::claim_ports(uint16_t first, uint16_t last, PortDevice& device) {
   for (uint32_t p = first; p <= last; ++p) port_map_[p] = &device;
 }
 
-void Bus::map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out) {
-  auto f = std::make_unique<FunctionPorts>();
+void Bus::release_ports(uint16_t first, uint16_t last, const PortDevice& device) {
+  for (uint32_t p = first; p <= last; ++p)
+    if (port_map_[p] == &device) port_map_[p] = &unclaimed_;
+}
+
+Bus::Mapping Bus::map_ports(uint16_t first, uint16_t last, PortDevice& device) {
+  claim_ports(first, last, device);
+  return Mapping([this, first, last, &device] { release_ports(first, last, device); });
+}
+
+Bus::Mapping Bus::map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out) {
+  auto f = std::make_shared<FunctionPorts>();
   f->in_fn = std::move(in);
   f->out_fn = std::move(out);
-  map_ports(first, last, *f);
-  function_ports_.push_back(std::move(f));
+  claim_ports(first, last, *f);
+  // The functions live as long as the mapping.
+  return Mapping([this, first, last, f] { release_ports(first, last, *f); });
 }
 
 void Bus::unmap_ports(uint16_t first, uint16_t last) {
@@ -46,8 +57,26 @@ void Bus::service_point() {
   m_.service();
 }
 
-void Bus::map_memory(uint32_t first, uint32_t last, MemRead rd, MemWrite wr) {
-  mem_.insert(mem_.begin(), MemRange{first, last, std::move(rd), std::move(wr)});
+Bus::Mapping Bus::map_memory(uint32_t first, uint32_t last, MemRead rd, MemWrite wr) {
+  const uint64_t claim = next_claim_++;
+  mem_.insert(mem_.begin(), MemRange{first, last, claim, std::move(rd), std::move(wr)});
+  return Mapping([this, claim] {
+    std::erase_if(mem_, [claim](const MemRange& r) { return r.claim == claim; });
+  });
+}
+
+void Bus::unmap_memory(uint32_t first, uint32_t last) {
+  std::vector<MemRange> kept;
+  for (MemRange& r : mem_) {
+    if (r.last < first || r.first > last) {
+      kept.push_back(std::move(r));
+      continue;
+    }
+    // What lies outside first..last stays claimed.
+    if (r.first < first) kept.push_back(MemRange{r.first, first - 1, r.claim, r.rd, r.wr});
+    if (r.last > last) kept.push_back(MemRange{last + 1, r.last, r.claim, r.rd, r.wr});
+  }
+  mem_ = std::move(kept);
 }
 
 const Bus::MemRange* Bus::find_mem(uint32_t addr) const {
@@ -140,11 +169,6 @@ void Bus::set_vector(int n, Handler h) {
 
 bool Bus::vector_present(int n) const {
   return bool(vectors_[n & 0xFF]);
-}
-
-void Bus::call_interrupt(int n) {
-  Handler h = vectors_[n & 0xFF];
-  if (h) h();
 }
 
 void Bus::set_irq(int irq, bool level) {

@@ -247,6 +247,11 @@ int run(const std::function<int(Machine&)>& program) {
   } catch (const RuntimeError& e) {
     std::fprintf(stderr, "run-time error %d: %s\n", e.code(), e.what());
     status = 1;
+  } catch (const std::exception& e) {
+    // A failure the program did not name (a library's exception): ended as a run-time
+    // error of its own, so the exit routines still run and the final snapshot is taken.
+    std::fprintf(stderr, "run-time error %d: %s\n", int(kIllegalFunctionCall), e.what());
+    status = 1;
   }
   if (m->exit_requested() && m->exit_status() == 124) status = 124;
   try {

@@ -23,7 +23,7 @@ SerialHw::SerialHw(Machine& m, const std::array<std::string, 4>& backends) : m_(
     auto& uart = uarts_[size_t(i)];
     uart = std::make_unique<serial::Uart>(m_, std::move(line), m_.config().pacing,
                                           [this, i] { irq_changed(i); });
-    m_.bus().map_ports(base, uint16_t(base + 7), *uart);
+    ports_[size_t(i)] = m_.bus().map_ports(base, uint16_t(base + 7), *uart);
   }
 }
 
@@ -31,8 +31,6 @@ SerialHw::~SerialHw() {
   // The machine outlives its devices (it destroys them first), so its list is still there.
   for (int fd : watched_)
     if (fd >= 0) m_.unwatch_fd(fd);
-  for (size_t i = 0; i < 4; ++i)
-    if (uarts_[i]) m_.bus().unmap_ports(kBase[i], uint16_t(kBase[i] + 7));
 }
 
 void SerialHw::irq_changed(int port) {

@@ -42,17 +42,17 @@ Video::Video(Machine& m, Adapter adapter, const Fonts& fonts)
   load_default_dac();
   std::memcpy(palette_.data(), kDefaultPalette, 16);
   // Text memory at B800:0000.
-  m_.bus().map_memory(
+  text_window_ = m_.bus().map_memory(
       0xB8000, 0xBFFFF, [this](uint32_t a) { return text_[text_offset(a - 0xB8000)]; },
       [this](uint32_t a, uint8_t v) {
         text_[text_offset(a - 0xB8000)] = v;
         ++generation_;
       });
   // The graphics window at A000:0000 goes through the register model.
-  m_.bus().map_memory(
+  graphics_window_ = m_.bus().map_memory(
       0xA0000, 0xAFFFF, [this](uint32_t a) { return vga_.read(uint16_t(a - 0xA0000)); },
       [this](uint32_t a, uint8_t v) { vga_.write(uint16_t(a - 0xA0000), v); });
-  m_.bus().map_ports(
+  vga_ports_ = m_.bus().map_ports(
       0x3C0, 0x3DF, [this](uint16_t p) { return vga_.in(p); },
       [this](uint16_t p, uint8_t v) { vga_.out(p, v); });
   set_mode(3, 25);

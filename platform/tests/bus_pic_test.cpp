@@ -1,6 +1,7 @@
 // Interrupt delivery through the 8259 model: masks, end of interrupt, disabled interrupts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -171,8 +172,8 @@ TEST(BusPorts, DevicesGetTheirPortsAndTheLatestMappingWins) {
   c.virtual_clock = true;
   pc::Machine m(c);
   pc::Bus& bus = m.bus();
-  bus.map_ports(0x300, 0x307, a);
-  bus.map_ports(0x304, 0x305, b);
+  pc::Bus::Mapping ma = bus.map_ports(0x300, 0x307, a);
+  pc::Bus::Mapping mb = bus.map_ports(0x304, 0x305, b);
   EXPECT_EQ(bus.in(0x303), 0x03);
   EXPECT_EQ(bus.in(0x305), 0x05);
   bus.out(0x307, 0x42);
@@ -183,6 +184,58 @@ TEST(BusPorts, DevicesGetTheirPortsAndTheLatestMappingWins) {
   EXPECT_EQ(bus.in(0x303), 0xFF);
   bus.out(0x303, 1);
   EXPECT_EQ(a.seen.size(), 2u);
+}
+
+// A mapping gives back, when it goes, what of its range is still its own; a mapping of
+// functions takes them with it.
+TEST(BusPorts, AMappingGivesBackItsOwnPortsWhenItGoes) {
+  pc::Config c;
+  c.virtual_clock = true;
+  pc::Machine m(c);
+  pc::Bus& bus = m.bus();
+  auto alive = std::make_shared<int>(0);
+  auto reads = [&](uint8_t value) { return [alive, value](uint16_t) { return value; }; };
+  pc::Bus::Mapping a = bus.map_ports(0x300, 0x307, reads(0xA), nullptr);
+  pc::Bus::Mapping b = bus.map_ports(0x304, 0x305, reads(0xB), [alive](uint16_t, uint8_t) {});
+  pc::Bus::Mapping moved = std::move(a);  // the claim goes with it
+  EXPECT_FALSE(a);
+  a.reset();
+  EXPECT_EQ(bus.in(0x300), 0x0A);
+  moved.reset();
+  EXPECT_EQ(bus.in(0x300), 0xFF);
+  EXPECT_EQ(bus.in(0x304), 0x0B);  // the later mapping keeps its ports
+  { pc::Bus::Mapping gone = std::move(b); }
+  EXPECT_EQ(bus.in(0x304), 0xFF);
+  EXPECT_EQ(alive.use_count(), 1);  // no copy of the functions is left on the bus
+}
+
+// Memory ranges: the latest mapping of an address wins, unmap_memory gives back part of a
+// range and keeps the rest, and a mapping that goes takes every piece of its range.
+TEST(BusMemory, MappingsUnmappingAndTheirEnd) {
+  pc::Config c;
+  c.virtual_clock = true;
+  pc::Machine m(c);
+  pc::Bus& bus = m.bus();
+  auto reads = [](uint8_t v) { return [v](uint32_t) { return v; }; };
+  std::vector<uint32_t> written;
+  pc::Bus::Mapping low = bus.map_memory(0xC0000, 0xC00FF, reads(1),
+                                        [&](uint32_t a, uint8_t) { written.push_back(a); });
+  pc::Bus::Mapping high = bus.map_memory(0xC0080, 0xC008F, reads(2), nullptr);
+  EXPECT_EQ(bus.peek(0xC000, 0x7F), 1);
+  EXPECT_EQ(bus.peek(0xC000, 0x80), 2);
+  bus.poke(0xC000, 0x85, 9);  // the later mapping takes no writes
+  bus.unmap_memory(0xC0010, 0xC001F);
+  EXPECT_EQ(bus.peek(0xC000, 0x0F), 1);
+  EXPECT_EQ(bus.peek(0xC000, 0x10), 0xFF);
+  EXPECT_EQ(bus.peek(0xC000, 0x1F), 0xFF);
+  EXPECT_EQ(bus.peek(0xC000, 0x20), 1);
+  bus.poke(0xC000, 0x15, 9);
+  bus.poke(0xC000, 0x25, 9);
+  EXPECT_EQ(written, std::vector<uint32_t>{0xC0025});
+  high.reset();
+  EXPECT_EQ(bus.peek(0xC000, 0x80), 1);
+  low.reset();
+  for (uint16_t off : {0x00, 0x20, 0xFF}) EXPECT_EQ(bus.peek(0xC000, off), 0xFF) << off;
 }
 
 }  // namespace

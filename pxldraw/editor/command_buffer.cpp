@@ -5,11 +5,58 @@
 namespace pxldraw {
 
 namespace {
-CommandRecord of_kind(Kind k) {
+
+// A field of a record: where it starts and whether it is a word or a byte.
+struct Field {
+  int offset;
+  bool is_word;
+};
+constexpr Field word(int offset) {
+  return {offset, true};
+}
+constexpr Field byte(int offset) {
+  return {offset, false};
+}
+
+// The fields of each kind, in the order of its factory's arguments.
+constexpr std::array kCircleFields = {word(field::kX), word(field::kY), word(field::kRadius),
+                                      byte(field::kCircleColour)};
+constexpr std::array kEllipseFields = {word(field::kX), word(field::kY), word(field::kRadiusX),
+                                       word(field::kRadiusY), byte(field::kEllipseColour)};
+constexpr std::array kFillFields = {word(field::kX), word(field::kY), byte(field::kFillColour),
+                                    byte(field::kBorderColour)};
+constexpr std::array kLineFields = {word(field::kX1), word(field::kY1), word(field::kX2),
+                                    word(field::kY2), byte(field::kLineColour)};
+constexpr std::array kPixelFields = {word(field::kX), word(field::kY), byte(field::kPixelColour)};
+constexpr std::array kRectangleFields = {word(field::kRectX1), word(field::kRectY1),
+                                         word(field::kRectX2), word(field::kRectY2),
+                                         byte(field::kRectColour)};
+constexpr std::array kTriangleFields = {word(field::kX1),
+                                        word(field::kY1),
+                                        word(field::kX2),
+                                        word(field::kY2),
+                                        word(field::kX3),
+                                        word(field::kY3),
+                                        byte(field::kTriangleColour)};
+constexpr std::array kDirectTextFields = {byte(field::kColumn), byte(field::kTextLine),
+                                          byte(field::kTextColour)};
+constexpr std::array kSoundFields = {word(field::kFrequency), byte(field::kDuration)};
+constexpr std::array kHeaderFields = {word(field::kCount)};
+
+// A record of kind `k` with `values` in `fields`, every other byte zero.
+template <size_t N>
+CommandRecord record(Kind k, const std::array<Field, N>& fields, const std::array<int, N>& values) {
   CommandRecord r;
   r.bytes[0] = k;
+  for (size_t i = 0; i < N; ++i) {
+    if (fields[i].is_word)
+      r.set_word(fields[i].offset, values[i]);
+    else
+      r.set_byte(fields[i].offset, values[i]);
+  }
   return r;
 }
+
 }  // namespace
 
 bool CommandRecord::has_negative_radius() const {
@@ -24,100 +71,40 @@ bool CommandRecord::has_negative_radius() const {
 }
 
 CommandRecord CommandRecord::circle(int x, int y, int radius, int colour) {
-  CommandRecord r = of_kind(kCircle);
-  r.set_word(field::kX, x);
-  r.set_word(field::kY, y);
-  r.set_word(field::kRadius, radius);
-  r.set_byte(field::kCircleColour, colour);
-  return r;
+  return record(kCircle, kCircleFields, {x, y, radius, colour});
 }
-
 CommandRecord CommandRecord::ellipse(int x, int y, int rx, int ry, int colour) {
-  CommandRecord r = of_kind(kEllipse);
-  r.set_word(field::kX, x);
-  r.set_word(field::kY, y);
-  r.set_word(field::kRadiusX, rx);
-  r.set_word(field::kRadiusY, ry);
-  r.set_byte(field::kEllipseColour, colour);
-  return r;
+  return record(kEllipse, kEllipseFields, {x, y, rx, ry, colour});
 }
-
 CommandRecord CommandRecord::fill(int x, int y, int fill_colour, int border_colour) {
-  CommandRecord r = of_kind(kFill);
-  r.set_word(field::kX, x);
-  r.set_word(field::kY, y);
-  r.set_byte(field::kFillColour, fill_colour);
-  r.set_byte(field::kBorderColour, border_colour);
-  return r;
+  return record(kFill, kFillFields, {x, y, fill_colour, border_colour});
 }
-
 CommandRecord CommandRecord::line(int x1, int y1, int x2, int y2, int colour) {
-  CommandRecord r = of_kind(kLine);
-  r.set_word(field::kX1, x1);
-  r.set_word(field::kY1, y1);
-  r.set_word(field::kX2, x2);
-  r.set_word(field::kY2, y2);
-  r.set_byte(field::kLineColour, colour);
-  return r;
+  return record(kLine, kLineFields, {x1, y1, x2, y2, colour});
 }
-
 CommandRecord CommandRecord::pixel(int x, int y, int colour) {
-  CommandRecord r = of_kind(kPixel);
-  r.set_word(field::kX, x);
-  r.set_word(field::kY, y);
-  r.set_byte(field::kPixelColour, colour);
-  return r;
+  return record(kPixel, kPixelFields, {x, y, colour});
 }
-
 CommandRecord CommandRecord::rectangle(int x1, int y1, int x2, int y2, int colour) {
-  CommandRecord r = of_kind(kRectangle);
-  r.set_word(field::kRectX1, x1);
-  r.set_word(field::kRectX2, x2);
-  r.set_word(field::kRectY1, y1);
-  r.set_word(field::kRectY2, y2);
-  r.set_byte(field::kRectColour, colour);
-  return r;
+  return record(kRectangle, kRectangleFields, {x1, y1, x2, y2, colour});
 }
-
 CommandRecord CommandRecord::triangle(int x1, int y1, int x2, int y2, int x3, int y3, int colour) {
-  CommandRecord r = of_kind(kTriangle);
-  r.set_word(field::kX1, x1);
-  r.set_word(field::kY1, y1);
-  r.set_word(field::kX2, x2);
-  r.set_word(field::kY2, y2);
-  r.set_word(field::kX3, x3);
-  r.set_word(field::kY3, y3);
-  r.set_byte(field::kTriangleColour, colour);
-  return r;
+  return record(kTriangle, kTriangleFields, {x1, y1, x2, y2, x3, y3, colour});
 }
-
 CommandRecord CommandRecord::direct_text(int column, int line, int colour) {
-  CommandRecord r = of_kind(kDirectText);
-  r.set_byte(field::kColumn, column);
-  r.set_byte(field::kTextLine, line);
-  r.set_byte(field::kTextColour, colour);
-  return r;
+  return record(kDirectText, kDirectTextFields, {column, line, colour});
 }
-
 CommandRecord CommandRecord::sound(int frequency, int duration) {
-  CommandRecord r = of_kind(kSound);
-  r.set_word(field::kFrequency, frequency);
-  r.set_byte(field::kDuration, duration);
-  return r;
+  return record(kSound, kSoundFields, {frequency, duration});
 }
-
 CommandRecord CommandRecord::wait() {
-  return of_kind(kWait);
+  return record<0>(kWait, {}, {});
 }
-
 CommandRecord CommandRecord::empty() {
-  return of_kind(kEmpty);
+  return record<0>(kEmpty, {}, {});
 }
-
 CommandRecord CommandRecord::header(int count) {
-  CommandRecord r = of_kind(kHeader);
-  r.set_word(field::kCount, count);
-  return r;
+  return record(kHeader, kHeaderFields, {count});
 }
 
 CommandBuffer::CommandBuffer() : slots_(kCapacity + 1) {

@@ -1,4 +1,4 @@
-#include "crash_picture.h"
+#include "skyrun/flight/crash_picture.h"
 
 namespace skyrun {
 namespace {

@@ -1,9 +1,9 @@
-#include "flight_model.h"
+#include "skyrun/flight/flight_model.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "rounding.h"
+#include "skyrun/render/rounding.h"
 
 namespace skyrun {
 namespace {

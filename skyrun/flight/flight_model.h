@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "view_state.h"
+#include "skyrun/render/view_state.h"
 
 namespace skyrun {
 

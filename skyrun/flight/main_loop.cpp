@@ -1,8 +1,8 @@
-#include "main_loop.h"
+#include "skyrun/flight/main_loop.h"
 
-#include "crash_picture.h"
-#include "panel.h"
 #include "platform/machine.h"
+#include "skyrun/flight/crash_picture.h"
+#include "skyrun/flight/panel.h"
 
 namespace skyrun {
 namespace {

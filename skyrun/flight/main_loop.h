@@ -3,8 +3,8 @@
 // read from inside the drawing, the instruments updated, the page shown at the display's
 // retrace, the flight model (or the tour) moving the aircraft, the pause with its
 // full-detail frame, and the crash picture.
-#include "skyrun_state.h"
-#include "view_walk.h"
+#include "skyrun/flight/skyrun_state.h"
+#include "skyrun/render/view_walk.h"
 
 namespace skyrun {
 

@@ -1,8 +1,8 @@
 // The panel's lines, readings, markers and rose.
-#include "panel.h"
+#include "skyrun/flight/panel.h"
 
 #include "platform/machine.h"
-#include "rounding.h"
+#include "skyrun/render/rounding.h"
 
 namespace skyrun {
 namespace {

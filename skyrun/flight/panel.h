@@ -4,7 +4,7 @@
 // panels with their states (help texts, quit prompt, parameters screen).
 #include <string_view>
 
-#include "skyrun_state.h"
+#include "skyrun/flight/skyrun_state.h"
 
 namespace skyrun {
 

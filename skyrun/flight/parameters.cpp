@@ -1,8 +1,8 @@
-#include "parameters.h"
+#include "skyrun/flight/parameters.h"
 
 #include <cstdio>
 
-#include "rounding.h"
+#include "skyrun/render/rounding.h"
 
 namespace skyrun {
 std::string shadow_time_text(int index) {

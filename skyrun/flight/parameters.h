@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "terrain_format.h"
-#include "view_state.h"
+#include "skyrun/render/view_state.h"
+#include "skyrun/terrain/terrain_format.h"
 
 namespace skyrun {
 

@@ -1,10 +1,10 @@
-#include "readings.h"
+#include "skyrun/flight/readings.h"
 
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
-#include "rounding.h"
+#include "skyrun/render/rounding.h"
 
 namespace skyrun {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "block_file.h"
-#include "flight_model.h"
-#include "parameters.h"
-#include "readings.h"
-#include "stereo_view.h"
-#include "terrain_cache.h"
+#include "skyrun/flight/flight_model.h"
+#include "skyrun/flight/parameters.h"
+#include "skyrun/flight/readings.h"
+#include "skyrun/render/stereo_view.h"
+#include "skyrun/terrain/block_file.h"
+#include "skyrun/terrain/terrain_cache.h"
 
 namespace pc {
 class Machine;

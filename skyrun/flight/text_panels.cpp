@@ -1,8 +1,8 @@
 // The two text panels: the states' texts, the quit prompt and the parameters screen.
 #include <string>
 
-#include "panel.h"
 #include "platform/machine.h"
+#include "skyrun/flight/panel.h"
 
 namespace skyrun {
 

@@ -1,4 +1,4 @@
-#include "tour_file.h"
+#include "skyrun/flight/tour_file.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,12 +1,12 @@
-#include "tour_hooks.h"
+#include "skyrun/flight/tour_hooks.h"
 
 #include <filesystem>
 
-#include "contour_map.h"
-#include "host_files.h"
-#include "panel.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "skyrun/flight/panel.h"
+#include "skyrun/render/contour_map.h"
+#include "skyrun/terrain/host_files.h"
 
 namespace skyrun {
 namespace {

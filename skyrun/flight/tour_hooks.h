@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "skyrun_state.h"
-#include "tour_replay.h"
+#include "skyrun/flight/skyrun_state.h"
+#include "skyrun/flight/tour_replay.h"
 
 namespace skyrun {
 

@@ -1,7 +1,6 @@
-#include "tour_replay.h"
+#include "skyrun/flight/tour_replay.h"
 
 #include <algorithm>
-
 
 namespace skyrun {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tour_file.h"
+#include "skyrun/flight/tour_file.h"
 
 namespace skyrun {
 

@@ -1,11 +1,11 @@
-#include "contour_map.h"
+#include "skyrun/render/contour_map.h"
 
 #include <array>
 
 #include "platform/machine.h"
 #include "platform/vga.h"
-#include "rounding.h"
-#include "terrain_cache.h"
+#include "skyrun/render/rounding.h"
+#include "skyrun/terrain/terrain_cache.h"
 
 namespace skyrun {
 namespace {

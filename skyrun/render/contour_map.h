@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "raster.h"
+#include "skyrun/render/raster.h"
 
 namespace pc {
 class Machine;

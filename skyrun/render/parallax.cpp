@@ -1,6 +1,6 @@
-#include "parallax.h"
+#include "skyrun/render/parallax.h"
 
-#include "rounding.h"
+#include "skyrun/render/rounding.h"
 
 namespace skyrun {
 

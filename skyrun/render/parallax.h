@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "projection.h"
+#include "skyrun/render/projection.h"
 
 namespace skyrun {
 

@@ -1,11 +1,11 @@
-#include "projection.h"
+#include "skyrun/render/projection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "projection_steps.h"
-#include "rounding.h"
+#include "skyrun/render/projection_steps.h"
+#include "skyrun/render/rounding.h"
 
 namespace skyrun {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "view_state.h"
+#include "skyrun/render/view_state.h"
 
 namespace skyrun {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "projection.h"
+#include "skyrun/render/projection.h"
 
 namespace skyrun::detail {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "raster.h"
-#include "raster_internal.h"
+#include "skyrun/render/raster.h"
+#include "skyrun/render/raster_internal.h"
 
 namespace skyrun {
 namespace {

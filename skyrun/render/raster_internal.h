@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/vga.h"
-#include "raster.h"
+#include "skyrun/render/raster.h"
 
 namespace skyrun::detail {
 

@@ -1,6 +1,6 @@
 // Lines and pixels without a horizon, for the panel, frames and overlays.
-#include "raster.h"
-#include "raster_internal.h"
+#include "skyrun/render/raster.h"
+#include "skyrun/render/raster_internal.h"
 
 namespace skyrun {
 namespace {

@@ -1,6 +1,6 @@
 // Screen set-up, the two pages and their palette states, and the plane selection.
 #include "platform/video.h"
-#include "raster.h"
+#include "skyrun/render/raster.h"
 
 namespace skyrun {
 namespace {

@@ -1,8 +1,8 @@
-#include "stereo_view.h"
+#include "skyrun/render/stereo_view.h"
 
 #include "platform/vga.h"
-#include "raster_internal.h"
-#include "view_walk_impl.h"
+#include "skyrun/render/raster_internal.h"
+#include "skyrun/render/view_walk_impl.h"
 
 namespace skyrun {
 

@@ -5,11 +5,11 @@
 // instruments are updated.
 #include <functional>
 
-#include "parallax.h"
-#include "projection.h"
-#include "raster.h"
-#include "view_state.h"
-#include "view_walk.h"
+#include "skyrun/render/parallax.h"
+#include "skyrun/render/projection.h"
+#include "skyrun/render/raster.h"
+#include "skyrun/render/view_state.h"
+#include "skyrun/render/view_walk.h"
 
 namespace skyrun {
 

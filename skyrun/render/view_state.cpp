@@ -1,6 +1,6 @@
-#include "view_state.h"
+#include "skyrun/render/view_state.h"
 
-#include "rounding.h"
+#include "skyrun/render/rounding.h"
 
 namespace skyrun {
 namespace {

@@ -1,6 +1,6 @@
-#include "view_walk.h"
+#include "skyrun/render/view_walk.h"
 
-#include "view_walk_impl.h"
+#include "skyrun/render/view_walk_impl.h"
 
 namespace skyrun {
 

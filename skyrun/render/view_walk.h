@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "parallax.h"
-#include "projection.h"
-#include "terrain_cache.h"
-#include "view_state.h"
+#include "skyrun/render/parallax.h"
+#include "skyrun/render/projection.h"
+#include "skyrun/render/view_state.h"
+#include "skyrun/terrain/terrain_cache.h"
 
 namespace skyrun {
 

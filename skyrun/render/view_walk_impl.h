@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "projection_steps.h"
-#include "view_walk.h"
+#include "skyrun/render/projection_steps.h"
+#include "skyrun/render/view_walk.h"
 
 namespace skyrun::detail {
 

@@ -1,9 +1,9 @@
 // The introduction pages, the closing screens and the error screen.
 #include <vector>
 
-#include "panel.h"
 #include "platform/machine.h"
-#include "screens.h"
+#include "skyrun/flight/panel.h"
+#include "skyrun/screens/screens.h"
 
 namespace skyrun {
 namespace {

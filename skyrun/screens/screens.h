@@ -5,7 +5,7 @@
 // screens and the catch-all error screen.
 #include <string>
 
-#include "skyrun_state.h"
+#include "skyrun/flight/skyrun_state.h"
 
 namespace skyrun {
 

@@ -1,11 +1,11 @@
 // The display check, the tour file, the screen set-up, the terrain and the start-up order.
 #include <filesystem>
 
-#include "host_files.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
-#include "screens.h"
+#include "skyrun/screens/screens.h"
+#include "skyrun/terrain/host_files.h"
 
 namespace skyrun {
 

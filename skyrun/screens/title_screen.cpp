@@ -3,11 +3,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "host_files.h"
-#include "panel.h"
 #include "platform/machine.h"
-#include "screens.h"
-#include "title_format.h"
+#include "skyrun/flight/panel.h"
+#include "skyrun/screens/screens.h"
+#include "skyrun/terrain/host_files.h"
+#include "skyrun/terrain/title_format.h"
 
 namespace skyrun {
 namespace {

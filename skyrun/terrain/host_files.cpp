@@ -1,4 +1,4 @@
-#include "host_files.h"
+#include "skyrun/terrain/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/program_info.h"
-#include "terrain_format.h"
+#include "skyrun/terrain/terrain_format.h"
 
 namespace skyrun {
 namespace {

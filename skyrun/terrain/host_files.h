@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "block_file.h"
+#include "skyrun/terrain/block_file.h"
 
 namespace skyrun {
 

@@ -1,4 +1,4 @@
-#include "memory_files.h"
+#include "skyrun/terrain/memory_files.h"
 
 #include <cstring>
 

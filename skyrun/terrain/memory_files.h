@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "block_file.h"
+#include "skyrun/terrain/block_file.h"
 
 namespace skyrun {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "block_file.h"
-#include "terrain_format.h"
+#include "skyrun/terrain/block_file.h"
+#include "skyrun/terrain/terrain_format.h"
 
 namespace skyrun {
 

@@ -27,6 +27,18 @@ std::string bin(const std::string& program) {
   return std::string(E2E_BIN_DIR) + "/" + program;
 }
 
+std::vector<std::string> rows(const std::string& snapshot) {
+  std::vector<std::string> out;
+  std::istringstream in(snapshot);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string row(const std::string& snapshot, int n) {
+  std::vector<std::string> all = rows(snapshot);
+  return n >= 1 && size_t(n) <= all.size() ? all[size_t(n - 1)] : std::string();
+}
+
 std::string fresh_dir(const std::string& name) {
   fs::path p = fs::path(E2E_WORK_DIR) / name;
   fs::remove_all(p);

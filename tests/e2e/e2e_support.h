@@ -44,12 +44,17 @@ struct Velmora {
   Velmora& operator=(const Velmora&) = delete;
 
   bool running() const { return port > 0; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port); }
   int port = 0;
   int pid = -1;
   std::string error;  // why it is not running
   std::string data_dir;
   std::string log_path;
 };
+
+// The rows of a text snapshot, and its row `n` counted from 1 ("" past the last).
+std::vector<std::string> rows(const std::string& snapshot);
+std::string row(const std::string& snapshot, int n);
 
 // A fresh empty directory under the e2e work folder.
 std::string fresh_dir(const std::string& name);

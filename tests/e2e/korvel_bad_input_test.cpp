@@ -31,17 +31,13 @@ TEST(KorvelBadInput, JunkFromTheLineNeitherStopsNorBreaksTheTerminal) {
 
   e2e::Peer peer;
   peer.on("ATV1E1Q0&C1&D2\r", junk);
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-junk");
   // RTS/CTS: the line holds bytes back while the ring buffer is nearly full.
-  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384,CS", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "until \"ALIVE\" 30\n"
-                       "snap alive\n"
-                       "type \"x\"\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir,
-                                {{"PC_COM2", "tcp:" + peer.address()}, {"PC_PACING", "off"}});
+  std::string dir = e2e::korvel_folder("korvel-junk", "COM2:9600,N,8,1,RB16384,CS");
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "until \"ALIVE\" 30\n"
+                                     "snap alive\n"
+                                     "type \"x\"\n",
+                                     {{"PC_PACING", "off"}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_EQ(r.read("alive.txt").rfind("ALIVE", 0), 0u);
   EXPECT_NE(r.read("alive.txt").find(e2e::kOnlineStatus), std::string::npos);
@@ -67,11 +63,9 @@ TEST(KorvelBadInput, DamagedSetupFilesStartWithDefaults) {
       std::ofstream f(dir + "/KORVEL.SET", std::ios::binary);
       f << c.file;
     }
-    std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                         "wait 1\n"
-                         "snap started\n" +
-                         e2e::kQuitKorvel;
-    e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "none"}});
+    e2e::Run r = e2e::run_korvel(dir,
+                                 "wait 1\n"
+                                 "snap started\n");
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.read("timeout.txt");
     EXPECT_NE(r.read("started.txt").find(e2e::kOfflineStatus), std::string::npos) << c.name;
   }

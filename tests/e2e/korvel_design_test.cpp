@@ -19,18 +19,17 @@ TEST(KorvelDesign, GridTypedCircleAndTheSavedFile) {
   // A copy of the terminal in a folder of its own, where no picture editor sits beside it.
   std::string alone = e2e::fresh_dir("korvel-alone");
   std::filesystem::copy_file(e2e::bin("korvel"), alone + "/korvel");
-  std::string dir = e2e::fresh_dir("korvel-design");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "key Alt-G\n"
-                       "until \"Graphics command :\"\n"
-                       "type \"c14 320,175 100\\r\"\n"
-                       "until \"Total commands : 1\"\n"
-                       "snap grid\n"
-                       "type \"*e\\r\"\n"
-                       "until \"Recorded to file GRAPHICS.PXL\"\n"
-                       "until \"" +
-                       e2e::kOfflineStatus + "\"\n" + e2e::kQuitKorvel;
+  std::string dir = e2e::korvel_folder("korvel-design");
+  std::string script = e2e::korvel_session(
+      "key Alt-G\n"
+      "until \"Graphics command :\"\n"
+      "type \"c14 320,175 100\\r\"\n"
+      "until \"Total commands : 1\"\n"
+      "snap grid\n"
+      "type \"*e\\r\"\n"
+      "until \"Recorded to file GRAPHICS.PXL\"\n"
+      "until \"" +
+      e2e::kOfflineStatus + "\"\n");
   std::string copy = std::filesystem::relative(alone + "/korvel", e2e::bin("")).string();
   e2e::Run r =
       e2e::run_program(copy, script, dir, {{"PC_COM2", "none"}, {"PATH", "/usr/bin:/bin"}});

@@ -1,8 +1,9 @@
 #pragma once
 // What korvel's end-to-end tests share: script steps past the opening pictures and the
-// welcome pages, a setup file written by the test, and a scripted far end (a loopback TCP
+// welcome pages, a setup file written by the test, a scripted far end (a loopback TCP
 // server thread that takes one connection, sends a greeting, answers each expected text
-// with a reply in turn, and records every byte it received).
+// with a reply in turn, and records every byte it received), and one session of the
+// terminal run against such a far end or through the modem emulator.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,11 +15,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "e2e_support.h"
 
 namespace e2e {
 
@@ -48,6 +52,10 @@ inline const std::string kOfflineStatus =
     "Shift F1 - Direct Connection          ALT H - Help           ALT I - Information";
 inline const std::string kOnlineStatus =
     "ALT Q - quit   ALT H - help   ALT S - snapshot   ALT C - capture";
+
+// The port specifications of most tests.
+inline const std::string kCom2At2400 = "COM2:2400,N,8,1,RB16384";
+inline const std::string kCom2At9600 = "COM2:9600,N,8,1,RB16384";
 
 // KORVEL.SET with the given port specification and dial number, macro n = macros[n - 1].
 inline void write_korvel_settings(const std::string& dir, const std::string& com_spec,
@@ -172,5 +180,48 @@ class Peer {
   std::atomic<bool> stop_{false}, connected_{false}, hung_up_{false};
   bool hang_up_at_end_ = false;
 };
+
+// A fresh folder `name` holding KORVEL.SET for `com_spec`, dialling 555-0124.
+inline std::string korvel_folder(const std::string& name, const std::string& com_spec = kCom2At2400,
+                                 const std::array<std::string, 12>& macros = {}) {
+  std::string dir = fresh_dir(name);
+  write_korvel_settings(dir, com_spec, "555-0124", macros);
+  return dir;
+}
+
+// The script of one session: past the opening pictures and the welcome pages, `steps`, and
+// quitting.
+inline std::string korvel_session(const std::string& steps) {
+  return std::string(kPastOpeningPictures) + kPastWelcomePages + steps + kQuitKorvel;
+}
+
+// Runs the terminal in `dir` for one session of `steps`, with COM2 as `env` says (no UART
+// unless it says otherwise).
+inline Run run_korvel(const std::string& dir, const std::string& steps,
+                      std::map<std::string, std::string> env = {}, double limit_seconds = 60) {
+  env.emplace("PC_COM2", "none");
+  return run_program("korvel", korvel_session(steps), dir, env, limit_seconds);
+}
+
+// Starts `peer` and runs the terminal in `dir` for one session of `steps`, with COM2 wired
+// straight to the peer.
+inline Run run_against_peer(Peer& peer, const std::string& dir, const std::string& steps,
+                            std::map<std::string, std::string> env = {},
+                            double limit_seconds = 60) {
+  peer.start();
+  env["PC_COM2"] = "tcp:" + peer.address();
+  return run_korvel(dir, steps, env, limit_seconds);
+}
+
+// Runs the terminal in `dir` for one session of `steps`, with COM2 the modem emulator and
+// `phonebook` (lines of "number host:port [speed]") as its phonebook.txt in that folder.
+inline Run run_dialling(const std::string& dir, const std::string& phonebook,
+                        const std::string& steps, std::map<std::string, std::string> env = {},
+                        double limit_seconds = 60) {
+  std::ofstream(dir + "/phonebook.txt") << phonebook;
+  env["PC_COM2"] = "modem";
+  env["PC_PHONEBOOK"] = dir + "/phonebook.txt";
+  return run_korvel(dir, steps, env, limit_seconds);
+}
 
 }  // namespace e2e

@@ -19,8 +19,7 @@ TEST(KorvelHolds, FloodOfTonesNeverKeepsAKeyWaiting) {
   e2e::Peer peer;
   peer.on("go", flood);
   peer.start();
-  std::string dir = e2e::fresh_dir("korvel-holds-tones");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::string dir = e2e::korvel_folder("korvel-holds-tones");
   std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
                        "type \"go\"\n"
                        "wait 8\n"
@@ -34,8 +33,7 @@ TEST(KorvelHolds, FloodOfTonesNeverKeepsAKeyWaiting) {
 }
 
 TEST(KorvelHolds, OpeningPromptIsShownForTheFirstRoundOnly) {
-  std::string dir = e2e::fresh_dir("korvel-holds-opening");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::string dir = e2e::korvel_folder("korvel-holds-opening");
   // One round of the rising circles lasts about 4.6 seconds, then a pause of two.
   std::string script =
       "until \"Press any key to stop\"\n"

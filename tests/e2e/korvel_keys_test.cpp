@@ -10,23 +10,11 @@
 
 namespace {
 
-std::string run_with_peer(e2e::Peer& peer, const std::string& name, const std::string& body,
-                          e2e::Run& r, std::map<std::string, std::string> env = {}) {
-  peer.start();
-  std::string dir = e2e::fresh_dir(name);
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  env["PC_COM2"] = "tcp:" + peer.address();
-  std::string script =
-      std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages + body + e2e::kQuitKorvel;
-  r = e2e::run_program("korvel", script, dir, env);
-  return dir;
-}
-
 TEST(KorvelKeys, MacroEditorEditLineAndToggles) {
   e2e::Peer peer;
   peer.on("ATV1E1Q0&C1&D2\r", "READY\r\n");
-  e2e::Run r;
-  std::string dir = run_with_peer(peer, "korvel-keys", R"(until "READY"
+  std::string dir = e2e::korvel_folder("korvel-keys");
+  e2e::Run r = e2e::run_against_peer(peer, dir, R"(until "READY"
 key Alt-M
 until "Macro # to edit?"
 type "13\r"
@@ -52,8 +40,7 @@ key Alt-O
 until ">>> PXL Multi-Media Graphics ON / Sound OFF <<<"
 snap multimedia
 wait 2.5
-)",
-                                  r);
+)");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string set = e2e::read_file(dir + "/KORVEL.SET");
   EXPECT_NE(set.find("SNAPSHOT.TXT\r\n\r\n\r\nhello|\r\n\r\n"), std::string::npos);
@@ -78,8 +65,8 @@ TEST(KorvelKeys, ScrollBackPagesAndDosShell) {
   std::string lines;
   for (int i = 1; i <= 60; ++i) lines += "line " + std::to_string(i) + "\r\n";
   peer.on("ATV1E1Q0&C1&D2\r", lines + "END");
-  e2e::Run r;
-  run_with_peer(peer, "korvel-scroll-back", R"(until "END"
+  e2e::Run r = e2e::run_against_peer(peer, e2e::korvel_folder("korvel-scroll-back"),
+                                     R"(until "END"
 key PgUp
 until ">>> Viewing back 1 Pages <<<"
 snap page1
@@ -98,7 +85,7 @@ type "exit\r"
 until "END"
 snap after_shell
 )",
-                r, {{"SHELL", "/bin/sh"}, {"COMSPEC", ""}});
+                                     {{"SHELL", "/bin/sh"}, {"COMSPEC", ""}});
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   // 60 lines from row 1 scroll lines 1..37 off the top; page 1 holds the newest 24 of them.
   std::string page1 = r.read("page1.txt");

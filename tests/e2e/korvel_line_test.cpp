@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,13 +10,6 @@
 #include "korvel_e2e.h"
 
 namespace {
-
-std::vector<std::string> rows(const std::string& snapshot) {
-  std::vector<std::string> out;
-  std::istringstream in(snapshot);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 // Lines of ten bytes, each the eight-digit offset of its own first byte, CR LF.
 std::string numbered_lines(size_t total) {
@@ -35,16 +27,12 @@ std::string numbered_lines(size_t total) {
 TEST(KorvelLine, GreetingOnAcceptKeepsItsFirstCharacter) {
   e2e::Peer peer;
   peer.greet("Hello from the far end\r\n");
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-line-greeting");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "until \"far end\"\n"
-                       "snap greeted\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  std::string dir = e2e::korvel_folder("korvel-line-greeting");
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "until \"far end\"\n"
+                                     "snap greeted\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
-  EXPECT_EQ(rows(r.read("greeted.txt")).at(0).substr(0, 22), "Hello from the far end");
+  EXPECT_EQ(e2e::rows(r.read("greeted.txt")).at(0).substr(0, 22), "Hello from the far end");
 }
 
 // Pictures' waits hold the terminal while the far end goes on at 115200 bit/s, with no
@@ -54,18 +42,14 @@ TEST(KorvelLine, WaitsFromTheLineHoldTheSenderInsteadOfLosingText) {
   std::string lines = numbered_lines(230);
   e2e::Peer peer;
   peer.on("go", "\x1fW\r\n" + lines.substr(0, 120) + "\x1fW\r\n" + lines.substr(120));
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-line-holds");
-  e2e::write_korvel_settings(dir, "COM2:115200,N,8,1,RB128", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "type \"go\"\n"
-                       "until \"00000220\"\n"
-                       "snap held\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  std::string dir = e2e::korvel_folder("korvel-line-holds", "COM2:115200,N,8,1,RB128");
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "type \"go\"\n"
+                                     "until \"00000220\"\n"
+                                     "snap held\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string held = r.read("held.txt");
-  std::vector<std::string> screen = rows(held);
+  std::vector<std::string> screen = e2e::rows(held);
   ASSERT_GE(screen.size(), 25u);
   for (int i = 0; i < 23; ++i) {
     char want[16];
@@ -81,18 +65,14 @@ TEST(KorvelLine, FloodWithoutPacingArrivesToTheLastLine) {
   constexpr size_t kTotal = 8'000'000;
   e2e::Peer peer;
   peer.on("go", numbered_lines(kTotal));
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-line-flood");
-  e2e::write_korvel_settings(dir, "COM2:115200,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "type \"go\"\n"
-                       "until \"07999990\" 120\n"
-                       "snap end\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir,
-                                {{"PC_COM2", "tcp:" + peer.address()}, {"PC_PACING", "off"}}, 300);
+  std::string dir = e2e::korvel_folder("korvel-line-flood", "COM2:115200,N,8,1,RB16384");
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "type \"go\"\n"
+                                     "until \"07999990\" 120\n"
+                                     "snap end\n",
+                                     {{"PC_PACING", "off"}}, 300);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
-  std::vector<std::string> screen = rows(r.read("end.txt"));
+  std::vector<std::string> screen = e2e::rows(r.read("end.txt"));
   ASSERT_GE(screen.size(), 24u);
   // Rows 1 to 23 hold the last 23 lines in order; the cursor waits on row 24.
   for (int i = 0; i < 23; ++i) {

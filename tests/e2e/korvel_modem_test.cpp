@@ -13,27 +13,22 @@ TEST(KorvelModem, DialsTheServiceSendsKeysAndHangsUpOnQuit) {
   e2e::Peer peer;
   peer.greet("Welcome to the test service\r\n");
   peer.start();
-  std::string dir = e2e::fresh_dir("korvel-modem");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124", {"", "", "hello|"});
-  std::ofstream(dir + "/phonebook.txt") << "555-0124 " << peer.address() << "\n";
+  std::string dir = e2e::korvel_folder("korvel-modem", e2e::kCom2At2400, {"", "", "hello|"});
 
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "until \"OK\"\n"
-                       "snap offline\n"
-                       "key Shift-F1\n"
-                       "until \"Welcome to the test service\" 20\n"
-                       "wait 0.5\n"
-                       "snap online\n"
-                       "key Shift-F8\n"
-                       "key F3\n"
-                       "key Up\n"
-                       "key Del\n"
-                       "key Alt-K\n"
-                       "type \"a\"\n"
-                       "wait 1\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir,
-                                {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}});
+  e2e::Run r = e2e::run_dialling(dir, "555-0124 " + peer.address() + "\n",
+                                 "until \"OK\"\n"
+                                 "snap offline\n"
+                                 "key Shift-F1\n"
+                                 "until \"Welcome to the test service\" 20\n"
+                                 "wait 0.5\n"
+                                 "snap online\n"
+                                 "key Shift-F8\n"
+                                 "key F3\n"
+                                 "key Up\n"
+                                 "key Del\n"
+                                 "key Alt-K\n"
+                                 "type \"a\"\n"
+                                 "wait 1\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
 
   std::string offline = r.read("offline.txt");
@@ -61,20 +56,15 @@ TEST(KorvelModem, StatusLineGoesOfflineWhenTheFarEndHangsUp) {
   peer.on("bye", "Goodbye\r\n");
   peer.hang_up_after_last_rule();
   peer.start();
-  std::string dir = e2e::fresh_dir("korvel-hang-up");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  std::ofstream(dir + "/phonebook.txt") << "555-0124 " << peer.address() << "\n";
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "until \"OK\"\n"
-                       "key Shift-F1\n"
-                       "until \"Welcome to the test service\" 20\n"
-                       "type \"bye\"\n"
-                       "until \"NO CARRIER\" 20\n"
-                       "wait 1\n"
-                       "snap gone\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir,
-                                {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}});
+  std::string dir = e2e::korvel_folder("korvel-hang-up");
+  e2e::Run r = e2e::run_dialling(dir, "555-0124 " + peer.address() + "\n",
+                                 "until \"OK\"\n"
+                                 "key Shift-F1\n"
+                                 "until \"Welcome to the test service\" 20\n"
+                                 "type \"bye\"\n"
+                                 "until \"NO CARRIER\" 20\n"
+                                 "wait 1\n"
+                                 "snap gone\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string gone = r.read("gone.txt");
   EXPECT_NE(gone.find("Goodbye"), std::string::npos);

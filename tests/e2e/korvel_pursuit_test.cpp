@@ -49,8 +49,7 @@ void write_settings(const std::string& dir, const std::string& password) {
 std::string past_start() {
   // The modem's answer to the initialisation is shown first, so that its echo ("&C1") is
   // not taken for the local node's answer.
-  return std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-         "until \"OK\"\n"
+  return "until \"OK\"\n"
          "key Alt-P\n"
          "until \"Connection to Velmora via PC Pursuit\"\n";
 }
@@ -65,8 +64,6 @@ TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
   // velmora tells its own port once every port it opens listens.
   int node = std::atoi(e2e::read_file(dir + "/dialout.port").c_str());
   ASSERT_GT(node, 0);
-  std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n"
-                                        << "555-0124 127.0.0.1:" << service.port << "\n";
   write_settings(dir, "sesame");
   std::string script = past_start() +
                        "snap entries\n"
@@ -83,10 +80,10 @@ TEST(KorvelPursuit, ConnectsThroughTheDialOutNetworkToTheService) {
                        "wait 4\n"
                        "type \"\\r\"\n"
                        "until \"Member name (or NEW)\" 20\n"
-                       "snap online\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program(
-      "korvel", script, dir, {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}}, 180);
+                       "snap online\n";
+  e2e::Run r = e2e::run_dialling(
+      dir, "555-0177 127.0.0.1:" + std::to_string(node) + "\n555-0124 " + service.address() + "\n",
+      script, {}, 180);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string entries = r.read("entries.txt");
   EXPECT_NE(entries.find("1. PC Pursuit local indial number : 555-0177"), std::string::npos);
@@ -109,7 +106,6 @@ TEST(KorvelPursuit, LocalNodeThatNeverAnswersEndsInTheDisconnection) {
   const int node = refusing.port();
   e2e::Velmora service({"--dialout-port", std::to_string(node), "--dialout-silent", "answer"});
   ASSERT_TRUE(service.running()) << service.error;
-  std::ofstream(dir + "/phonebook.txt") << "555-0177 127.0.0.1:" << node << "\n";
   write_settings(dir, "sesame");
   std::string script = past_start() +
                        "type \"C\\r\"\n"
@@ -117,9 +113,9 @@ TEST(KorvelPursuit, LocalNodeThatNeverAnswersEndsInTheDisconnection) {
                        "snap failed\n"
                        "until \"Disconnection Request Completed\" 30\n"
                        "until \"" +
-                       e2e::kOfflineStatus + "\" 10\n" + e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program(
-      "korvel", script, dir, {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}}, 120);
+                       e2e::kOfflineStatus + "\" 10\n";
+  e2e::Run r =
+      e2e::run_dialling(dir, "555-0177 127.0.0.1:" + std::to_string(node) + "\n", script, {}, 120);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string failed = r.read("failed.txt");
   size_t n = 0;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,6 @@
 #include "korvel_e2e.h"
 
 namespace {
-
-std::string row(const std::string& snapshot, int n) {
-  std::istringstream rows(snapshot);
-  std::string line;
-  for (int i = 0; i < n; ++i) std::getline(rows, line);
-  return line;
-}
 
 constexpr uint32_t kYellow = 0xFFFF55;
 constexpr uint32_t kBlack = 0x000000;
@@ -34,26 +26,22 @@ TEST(KorvelPxl, RoadOfAPictureInTheMiddleOfTalkLineText) {
           "S440,18*"
           "\x1f"
           "D12 10 20*in red\r\n");
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-pxl-road");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "type \"go\"\n"
-                       "until \"in red\"\n"
-                       "snap picture\n"
-                       "key Ctrl-End\n"
-                       "wait 0.5\n"
-                       "snap cleared\n"
-                       "key End\n"
-                       "wait 0.5\n"
-                       "snap redrawn\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  std::string dir = e2e::korvel_folder("korvel-pxl-road");
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "type \"go\"\n"
+                                     "until \"in red\"\n"
+                                     "snap picture\n"
+                                     "key Ctrl-End\n"
+                                     "wait 0.5\n"
+                                     "snap cleared\n"
+                                     "key End\n"
+                                     "wait 0.5\n"
+                                     "snap redrawn\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
 
   std::string picture = r.read("picture.txt");
-  EXPECT_EQ(row(picture, 1).substr(0, 20), "Anna: see my circle?");
-  EXPECT_EQ(row(picture, 10).substr(19, 6), "in red");
+  EXPECT_EQ(e2e::row(picture, 1).substr(0, 20), "Anna: see my circle?");
+  EXPECT_EQ(e2e::row(picture, 10).substr(19, 6), "in red");
   EXPECT_EQ(picture.find("hello there"), std::string::npos);  // cleared with the screen
   EXPECT_EQ(picture.find("C14"), std::string::npos);          // commands never show
   e2e::Image png;
@@ -70,7 +58,7 @@ TEST(KorvelPxl, RoadOfAPictureInTheMiddleOfTalkLineText) {
   e2e::Image cleared;
   ASSERT_TRUE(e2e::decode_png(r.read("cleared.png"), cleared));
   EXPECT_EQ(cleared.width, 720);  // the 25-row text screen
-  EXPECT_EQ(row(r.read("cleared.txt"), 1).substr(0, 20), "Anna: see my circle?");
+  EXPECT_EQ(e2e::row(r.read("cleared.txt"), 1).substr(0, 20), "Anna: see my circle?");
   e2e::Image redrawn;
   ASSERT_TRUE(e2e::decode_png(r.read("redrawn.png"), redrawn));
   EXPECT_EQ(redrawn.width, 720);
@@ -83,18 +71,14 @@ TEST(KorvelPxl, EndRedrawsWhatTheServiceDrew) {
           "\x1f"
           "C14 320,175 100*\x1f"
           "F2 320,175 14*\x1fX*back to text\r\n");
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-pxl-redraw");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "type \"go\"\n"
-                       "until \"back to text\"\n"
-                       "snap text\n"
-                       "key End\n"
-                       "wait 0.5\n"
-                       "snap redrawn\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  std::string dir = e2e::korvel_folder("korvel-pxl-redraw");
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "type \"go\"\n"
+                                     "until \"back to text\"\n"
+                                     "snap text\n"
+                                     "key End\n"
+                                     "wait 0.5\n"
+                                     "snap redrawn\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   e2e::Image png;
   ASSERT_TRUE(e2e::decode_png(r.read("redrawn.png"), png));
@@ -111,20 +95,16 @@ TEST(KorvelPxl, ExamplePictureArrivesWholeFromTheLine) {
   ASSERT_FALSE(koro1.empty());
   e2e::Peer peer;
   peer.on("go", koro1);
-  peer.start();
-  std::string dir = e2e::fresh_dir("korvel-pxl-koro1");
-  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "type \"go\"\n"
-                       "until \"every command: A C D E F L M P R S T V W X\" 40\n"
-                       "wait 1\n"
-                       "snap picture\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program("korvel", script, dir, {{"PC_COM2", "tcp:" + peer.address()}});
+  std::string dir = e2e::korvel_folder("korvel-pxl-koro1", e2e::kCom2At9600);
+  e2e::Run r = e2e::run_against_peer(peer, dir,
+                                     "type \"go\"\n"
+                                     "until \"every command: A C D E F L M P R S T V W X\" 40\n"
+                                     "wait 1\n"
+                                     "snap picture\n");
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string picture = r.read("picture.txt");
-  EXPECT_EQ(row(picture, 1).substr(20, 33), "Welcome to the harbour of Velmora");
-  EXPECT_EQ(row(picture, 24).substr(2, 35), "KORO1.PXL draws with every command:");
+  EXPECT_EQ(e2e::row(picture, 1).substr(20, 33), "Welcome to the harbour of Velmora");
+  EXPECT_EQ(e2e::row(picture, 24).substr(2, 35), "KORO1.PXL draws with every command:");
   EXPECT_EQ(r.read("sound.log").find("tone 100 549"), std::string::npos);  // no error report
   e2e::Image png;
   ASSERT_TRUE(e2e::decode_png(r.read("picture.png"), png));
@@ -134,8 +114,7 @@ TEST(KorvelPxl, ExamplePictureArrivesWholeFromTheLine) {
 }
 
 TEST(KorvelPxl, OpeningPicturesAreSkippedWithoutA640x480Screen) {
-  std::string dir = e2e::fresh_dir("korvel-pxl-ega");
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::string dir = e2e::korvel_folder("korvel-pxl-ega");
   // No key for the pictures: the welcome pages come at once.
   std::string script = std::string(e2e::kPastWelcomePages) + e2e::kQuitKorvel;
   e2e::Run r =

@@ -13,9 +13,8 @@ TEST(KorvelRecovery, TimedOutPortMovesToTheNextPort) {
   e2e::Peer peer;
   peer.on("ATV1E1Q0&C1&D2\r", "THIRD PORT\r\n");
   peer.start();
-  std::string dir = e2e::fresh_dir("korvel-recovery");
   // Hardware handshake on a line that never connects: CTS stays low and sends time out.
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384,CS", "555-0124");
+  std::string dir = e2e::korvel_folder("korvel-recovery", "COM2:2400,N,8,1,RB16384,CS");
   std::string script = std::string(e2e::kPastOpeningPictures) +
                        "until \"Trying port 3\" 20\n"
                        "snap recovery\n" +

@@ -16,7 +16,7 @@ TEST(KorvelService, FirstStartDialsTheDemoService) {
   e2e::Velmora service;
   ASSERT_TRUE(service.running()) << service.error;
   std::string dir = e2e::fresh_dir("korvel-service");
-  std::ofstream(dir + "/phonebook.txt") << "555-0124 127.0.0.1:" << service.port << "\n";
+  std::ofstream(dir + "/phonebook.txt") << "555-0124 " << service.address() << "\n";
   std::string script = std::string(e2e::kPastOpeningPictures) +
                        "until \"Is your modem on communications port\"\n"
                        "type \"2\\r\"\n"
@@ -43,20 +43,17 @@ TEST(KorvelService, FirstStartDialsTheDemoService) {
 TEST(KorvelService, ANewMemberJoinsAndSignsInAgain) {
   e2e::Velmora service;
   ASSERT_TRUE(service.running()) << service.error;
-  std::string dir = e2e::fresh_dir("korvel-service-join");
-  std::ofstream(dir + "/phonebook.txt") << "555-0124 127.0.0.1:" << service.port << "\n";
-  e2e::write_korvel_settings(dir, "COM2:2400,N,8,1,RB16384", "555-0124");
+  std::string dir = e2e::korvel_folder("korvel-service-join");
+  const std::string phonebook = "555-0124 " + service.address() + "\n";
   auto session = [](const std::string& sign_in) {
-    return std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-           "until \"OK\"\n"
+    return "until \"OK\"\n"
            "key Shift-F1\n"
            "until \"Member name (or NEW)\" 20\n" +
            sign_in +
            "until \"Choose a letter\" 20\n"
            "snap menu\n"
            "key Shift-F10\n"
-           "until \"Thank you for calling Velmora\" 20\n" +
-           e2e::kQuitKorvel;
+           "until \"Thank you for calling Velmora\" 20\n";
   };
   const std::string join =
       "type \"NEW\\r\"\n"
@@ -66,9 +63,7 @@ TEST(KorvelService, ANewMemberJoinsAndSignsInAgain) {
       "type \"lantern-77\\r\"\n"
       "until \"same password again\"\n"
       "type \"lantern-77\\r\"\n";
-  const std::map<std::string, std::string> env = {{"PC_COM2", "modem"},
-                                                  {"PC_PHONEBOOK", dir + "/phonebook.txt"}};
-  e2e::Run r = e2e::run_program("korvel", session(join), dir, env);
+  e2e::Run r = e2e::run_dialling(dir, phonebook, session(join));
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   std::string menu = r.read("menu.txt");
   EXPECT_NE(menu.find("Welcome to Velmora, Wren Ashby!"), std::string::npos) << menu;
@@ -80,7 +75,7 @@ TEST(KorvelService, ANewMemberJoinsAndSignsInAgain) {
       "type \"lantern-77\\r\"\n"
       "until \"**********\"\n"
       "snap password\n";
-  r = e2e::run_program("korvel", session(again), dir, env);
+  r = e2e::run_dialling(dir, phonebook, session(again));
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_EQ(r.read("password.txt").find("lantern"), std::string::npos);
   EXPECT_NE(r.read("menu.txt").find("Member Wren Ashby"), std::string::npos);

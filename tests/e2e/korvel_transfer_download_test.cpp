@@ -169,25 +169,23 @@ TEST(KorvelTransferDownload, ReceivesAFileWhileTheTalkGoesOn) {
   std::string data = data_folder("korvel-download");
   e2e::Velmora service({"--data", data});
   ASSERT_TRUE(service.running()) << service.error;
-  std::string dir = e2e::fresh_dir("korvel-download");
-  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       kPastModemInit + kSignIn +
-                       "key Alt-R\n"
-                       "until \"Selection?\"\n"
-                       "snap options\n"
-                       "type \"b\\r\"\n"
-                       "until \"What name do you want the received file to be called\"\n"
-                       "type \"depths.dat\\r\"\n"
-                       "until \"Receiving file from Velmora\"\n"
-                       // Typed at a person's pace while the file comes.
-                       "type \"hi \"\nwait 0.7\ntype \"all\"\nwait 0.7\ntype \"\\r\"\n"
-                       "until \"Background Download Complete\" 120\n"
-                       "snap complete\n"
-                       "until \"ALT Q - quit\" 10\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program(
-      "korvel", script, dir, {{"PC_COM2", "tcp:127.0.0.1:" + std::to_string(service.port)}}, 180);
+  std::string dir = e2e::korvel_folder("korvel-download", e2e::kCom2At9600);
+  e2e::Run r =
+      e2e::run_korvel(dir,
+                      kPastModemInit + kSignIn +
+                          "key Alt-R\n"
+                          "until \"Selection?\"\n"
+                          "snap options\n"
+                          "type \"b\\r\"\n"
+                          "until \"What name do you want the received file to be called\"\n"
+                          "type \"depths.dat\\r\"\n"
+                          "until \"Receiving file from Velmora\"\n"
+                          // Typed at a person's pace while the file comes.
+                          "type \"hi \"\nwait 0.7\ntype \"all\"\nwait 0.7\ntype \"\\r\"\n"
+                          "until \"Background Download Complete\" 120\n"
+                          "snap complete\n"
+                          "until \"ALT Q - quit\" 10\n",
+                      {{"PC_COM2", "tcp:" + service.address()}}, 180);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_NE(r.read("options.txt")
                 .find("   H - High speed download   (2048 byte packets - 15 second talk delays)"),
@@ -204,35 +202,32 @@ TEST(KorvelTransferDownload, ALineCutInAFrameResumesAfterDiallingAgain) {
   e2e::Velmora service({"--data", data});
   ASSERT_TRUE(service.running()) << service.error;
   CuttingRelay relay(service.port, 200);
-  std::string dir = e2e::fresh_dir("korvel-resume");
-  std::ofstream(dir + "/phonebook.txt") << "555-0124 127.0.0.1:" << relay.port() << "\n";
-  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       "until \"OK\"\n"
-                       "key Shift-F1\n" +
-                       kSignIn +
-                       "key Alt-R\n"
-                       "until \"Selection?\"\n"
-                       "type \"m\\r\"\n"
-                       "until \"What name do you want the received file to be called\"\n"
-                       "type \"depths.dat\\r\"\n"
-                       "until \"Shift F1 - Direct Connection\" 120\n"
-                       "snap cut\n"
-                       // The download still waits for its frame: ALT-R cancels it, the
-                       // resume record stays.
-                       "key Alt-R\n"
-                       "wait 1\n"
-                       "key Shift-F1\n" +
-                       kSignInAgain + kTalkAndChoose +
-                       "key Alt-R\n"
-                       "until \"Selection?\"\n"
-                       "type \"h\\r\"\n"
-                       "until \"Continuing download of file named DEPTHS.DAT\"\n"
-                       "snap continuing\n"
-                       "until \"Background Download Complete\" 120\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program(
-      "korvel", script, dir, {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}}, 240);
+  std::string dir = e2e::korvel_folder("korvel-resume", e2e::kCom2At9600);
+  e2e::Run r =
+      e2e::run_dialling(dir, "555-0124 127.0.0.1:" + std::to_string(relay.port()) + "\n",
+                        "until \"OK\"\n"
+                        "key Shift-F1\n" +
+                            kSignIn +
+                            "key Alt-R\n"
+                            "until \"Selection?\"\n"
+                            "type \"m\\r\"\n"
+                            "until \"What name do you want the received file to be called\"\n"
+                            "type \"depths.dat\\r\"\n"
+                            "until \"Shift F1 - Direct Connection\" 120\n"
+                            "snap cut\n"
+                            // The download still waits for its frame: ALT-R cancels it, the
+                            // resume record stays.
+                            "key Alt-R\n"
+                            "wait 1\n"
+                            "key Shift-F1\n" +
+                            kSignInAgain + kTalkAndChoose +
+                            "key Alt-R\n"
+                            "until \"Selection?\"\n"
+                            "type \"h\\r\"\n"
+                            "until \"Continuing download of file named DEPTHS.DAT\"\n"
+                            "snap continuing\n"
+                            "until \"Background Download Complete\" 120\n",
+                        {}, 240);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_TRUE(relay.cut());
   EXPECT_NE(r.read("continuing.txt").find("Being sent to disk under the name depths.dat"),
@@ -246,28 +241,25 @@ TEST(KorvelTransferDownload, UploadsToTheWarehall) {
   std::string data = data_folder("korvel-warehall-upload");
   e2e::Velmora service({"--data", data});
   ASSERT_TRUE(service.running()) << service.error;
-  std::string dir = e2e::fresh_dir("korvel-warehall-upload");
-  e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
+  std::string dir = e2e::korvel_folder("korvel-warehall-upload", e2e::kCom2At9600);
   std::string picture;
   for (int i = 0; i < 700; ++i) picture.push_back(char(i * 37));
   std::ofstream(dir + "/MINE.PXL", std::ios::binary) << picture;
-  std::string script = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                       kPastModemInit + kJoin +
-                       "until \"Choose a letter\"\n"
-                       "key Shift-F4\n"
-                       "until \"Upload a file\"\n"
-                       "type \"u\"\n"
-                       "until \"Name for your file on Velmora\"\n"
-                       "type \"../../mine.pxl\\r\"\n"
-                       "until \"Start the Xmodem upload now\"\n"
-                       "key Alt-U\n"
-                       "until \"Name of file to upload (using Xmodem)?\"\n"
-                       "type \"MINE.PXL\\r\"\n"
-                       "until \"File sent successfully\" 60\n"
-                       "until \"is in the Warehall\" 20\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program(
-      "korvel", script, dir, {{"PC_COM2", "tcp:127.0.0.1:" + std::to_string(service.port)}}, 120);
+  e2e::Run r = e2e::run_korvel(dir,
+                               kPastModemInit + kJoin +
+                                   "until \"Choose a letter\"\n"
+                                   "key Shift-F4\n"
+                                   "until \"Upload a file\"\n"
+                                   "type \"u\"\n"
+                                   "until \"Name for your file on Velmora\"\n"
+                                   "type \"../../mine.pxl\\r\"\n"
+                                   "until \"Start the Xmodem upload now\"\n"
+                                   "key Alt-U\n"
+                                   "until \"Name of file to upload (using Xmodem)?\"\n"
+                                   "type \"MINE.PXL\\r\"\n"
+                                   "until \"File sent successfully\" 60\n"
+                                   "until \"is in the Warehall\" 20\n",
+                               {{"PC_COM2", "tcp:" + service.address()}}, 120);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_EQ(e2e::read_file(data + "/uploads/MINE.PXL"), padded(picture));
 }

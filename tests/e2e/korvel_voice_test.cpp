@@ -21,8 +21,7 @@ void write_settings(const std::string& dir) {
 }
 
 std::string into_talk_line(const std::string& name) {
-  return std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-         "until \"OK\"\n"
+  return "until \"OK\"\n"
          "key Shift-F1\n"
          "until \"Member name (or NEW)\" 30\n"
          "type \"NEW\\r\"\n"
@@ -46,10 +45,8 @@ TEST(KorvelVoice, ClipSentInATalkLineIsReceivedAndPlayed) {
   ASSERT_TRUE(service.running()) << service.error;
   std::string ann = e2e::fresh_dir("korvel-voice-ann");
   std::string bob = e2e::fresh_dir("korvel-voice-bob");
-  for (const std::string& d : {ann, bob}) {
-    write_settings(d);
-    std::ofstream(d + "/phonebook.txt") << "555-0196 127.0.0.1:" << service.port << " 9600\n";
-  }
+  for (const std::string& d : {ann, bob}) write_settings(d);
+  const std::string phonebook = "555-0196 " + service.address() + " 9600\n";
   // Ann's clip, recorded by our VREC (two seconds of silence: no capture device here).
   std::string vrec =
       "cd '" + ann + "' && PC_SOUND=off '" + e2e::bin("VREC") + "' TALKOUT.VOC /F4000 /Q /T2";
@@ -61,20 +58,15 @@ TEST(KorvelVoice, ClipSentInATalkLineIsReceivedAndPlayed) {
                            "until \"Bob\" 60\n"
                            "key Alt-2\n"
                            "until \"Sending Digitized Sound Information\" 10\n"
-                           "until \"went to 1 member\" 60\n" +
-                           e2e::kQuitKorvel;
+                           "until \"went to 1 member\" 60\n";
   std::string bob_script = into_talk_line("Bob") +
                            "until \"Receiving Digitized Sound Information from Velmora\" 90\n"
                            "until \">>> Playback <<<\" 30\n"
-                           "wait 2\n" +
-                           e2e::kQuitKorvel;
-  auto env = [](const std::string& dir) {
-    return std::map<std::string, std::string>{
-        {"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}, {"SOUND", "A220 I5 D1"}};
-  };
+                           "wait 2\n";
+  const std::map<std::string, std::string> env = {{"SOUND", "A220 I5 D1"}};
   e2e::Run ann_run, bob_run;
-  std::thread a([&] { ann_run = e2e::run_program("korvel", ann_script, ann, env(ann), 180); });
-  std::thread b([&] { bob_run = e2e::run_program("korvel", bob_script, bob, env(bob), 180); });
+  std::thread a([&] { ann_run = e2e::run_dialling(ann, phonebook, ann_script, env, 180); });
+  std::thread b([&] { bob_run = e2e::run_dialling(bob, phonebook, bob_script, env, 180); });
   a.join();
   b.join();
   ASSERT_EQ(ann_run.status, 0) << ann_run.read("timeout.txt");
@@ -90,7 +82,6 @@ TEST(KorvelVoice, HighSpeedUploadIsStoredByTheService) {
   ASSERT_TRUE(service.running()) << service.error;
   std::string dir = e2e::fresh_dir("korvel-upload");
   write_settings(dir);
-  std::ofstream(dir + "/phonebook.txt") << "555-0196 127.0.0.1:" << service.port << " 9600\n";
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += char(i * 11 + 1);
   std::ofstream(dir + "/SMALL.DAT", std::ios::binary) << bytes;
@@ -101,10 +92,8 @@ TEST(KorvelVoice, HighSpeedUploadIsStoredByTheService) {
                        "until \"Transfer option desired\"\n"
                        "type \"+\\r\"\n"
                        "until \"Sending Digitized Information to Velmora\" 10\n"
-                       "until \"stored as UP000001.DAT\" 60\n" +
-                       e2e::kQuitKorvel;
-  e2e::Run r = e2e::run_program(
-      "korvel", script, dir, {{"PC_COM2", "modem"}, {"PC_PHONEBOOK", dir + "/phonebook.txt"}}, 120);
+                       "until \"stored as UP000001.DAT\" 60\n";
+  e2e::Run r = e2e::run_dialling(dir, "555-0196 " + service.address() + " 9600\n", script, {}, 120);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   EXPECT_EQ(e2e::read_file(service.data_dir + "/uploads/UP000001.DAT"), bytes);
 }

@@ -38,12 +38,9 @@ TEST(PxldrawKorvel, SavedPictureShowsInKorvelAsInTheView) {
   peer.on("go", picture +
                     "\x1f"
                     "D15 24,1*shown");
-  peer.start();
-  const std::string kdir = e2e::fresh_dir("pxldraw-korvel-terminal");
-  e2e::write_korvel_settings(kdir, "COM2:9600,N,8,1,RB16384", "555-0124");
-  std::string ks = std::string(e2e::kPastOpeningPictures) + e2e::kPastWelcomePages +
-                   "type \"go\"\nuntil \"shown\" 20\nwait 0.5\nsnap picture\n" + e2e::kQuitKorvel;
-  e2e::Run shown = e2e::run_program("korvel", ks, kdir, {{"PC_COM2", "tcp:" + peer.address()}});
+  e2e::Run shown =
+      e2e::run_against_peer(peer, e2e::korvel_folder("pxldraw-korvel-terminal", e2e::kCom2At9600),
+                            "type \"go\"\nuntil \"shown\" 20\nwait 0.5\nsnap picture\n");
   ASSERT_EQ(shown.status, 0) << shown.read("timeout.txt");
 
   e2e::Image view, korvel;

@@ -1,4 +1,4 @@
-#include "builder.h"
+#include "tools/keldor/builder.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,14 +6,14 @@
 #include <fstream>
 #include <iomanip>
 
-#include "dem_import.h"
-#include "host_files.h"
-#include "shadows.h"
-#include "terrain_cache.h"
-#include "terrain_gen.h"
-#include "terrain_writer.h"
-#include "title_pictures.h"
-#include "tour.h"
+#include "skyrun/terrain/host_files.h"
+#include "skyrun/terrain/terrain_cache.h"
+#include "tools/keldor/dem_import.h"
+#include "tools/keldor/shadows.h"
+#include "tools/keldor/terrain_gen.h"
+#include "tools/keldor/terrain_writer.h"
+#include "tools/keldor/title_pictures.h"
+#include "tools/keldor/tour.h"
 
 namespace keldor {
 namespace {

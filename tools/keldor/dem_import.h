@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "heightmap.h"
+#include "tools/keldor/heightmap.h"
 
 namespace keldor {
 

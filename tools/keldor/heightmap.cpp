@@ -1,4 +1,4 @@
-#include "heightmap.h"
+#include "tools/keldor/heightmap.h"
 
 #include <algorithm>
 #include <cmath>

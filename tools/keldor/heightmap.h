@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "terrain_format.h"
+#include "skyrun/terrain/terrain_format.h"
 
 namespace keldor {
 

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string_view>
 
-#include "builder.h"
 #include "platform/program_info.h"
+#include "tools/keldor/builder.h"
 
 namespace {
 

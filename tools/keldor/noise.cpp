@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "tools/keldor/noise.h"
 
 #include <cmath>
 #include <numeric>

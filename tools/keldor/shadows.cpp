@@ -1,9 +1,9 @@
-#include "shadows.h"
+#include "tools/keldor/shadows.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "parallel.h"
+#include "tools/keldor/parallel.h"
 
 namespace keldor {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "heightmap.h"
+#include "tools/keldor/heightmap.h"
 
 namespace keldor {
 

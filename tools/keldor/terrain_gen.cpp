@@ -1,11 +1,11 @@
-#include "terrain_gen.h"
+#include "tools/keldor/terrain_gen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <queue>
 
-#include "noise.h"
-#include "parallel.h"
+#include "tools/keldor/noise.h"
+#include "tools/keldor/parallel.h"
 
 namespace keldor {
 namespace {

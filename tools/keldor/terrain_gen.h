@@ -3,7 +3,7 @@
 // carved along the drainage network, and a lake dammed in a valley inside the free-flight area.
 #include <cstdint>
 
-#include "heightmap.h"
+#include "tools/keldor/heightmap.h"
 
 namespace keldor {
 

@@ -1,4 +1,4 @@
-#include "terrain_writer.h"
+#include "tools/keldor/terrain_writer.h"
 
 namespace keldor {
 

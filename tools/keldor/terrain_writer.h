@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "heightmap.h"
+#include "tools/keldor/heightmap.h"
 
 namespace keldor {
 

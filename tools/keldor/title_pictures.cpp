@@ -1,4 +1,4 @@
-#include "title_pictures.h"
+#include "tools/keldor/title_pictures.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 // The two stereo title pictures: a soaring eagle (EAGLE.BMP) and a contour map of the region
 // (CONTOUR.MPQ), in which low ground lies deeper than high ground.
-#include "heightmap.h"
-#include "title_format.h"
+#include "skyrun/terrain/title_format.h"
+#include "tools/keldor/heightmap.h"
 
 namespace keldor {
 

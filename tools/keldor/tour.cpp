@@ -1,10 +1,10 @@
-#include "tour.h"
+#include "tools/keldor/tour.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "terrain_format.h"
+#include "skyrun/terrain/terrain_format.h"
 
 namespace keldor {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "flight_model.h"
-#include "tour_file.h"
+#include "skyrun/flight/flight_model.h"
+#include "skyrun/flight/tour_file.h"
 
 namespace keldor {
 

@@ -122,15 +122,15 @@ TEST_F(KorvelStream, ControlCodesAndTurnSignals) {
   feed("\x04\x1a");
   EXPECT_EQ(screen_row(1).substr(0, 4), "ab\x04\x1a");
   // A turn signal during a download is consumed; the next character clears it again.
-  t.state.download_state = 12;
+  t.state.download_state = kDownloadBlockSent;
   feed("\x1a");
   EXPECT_EQ(t.state.download_go, 1);
   feed("\x1aq");
   EXPECT_EQ(t.state.download_go, 0);
   EXPECT_EQ(screen_row(1).substr(0, 5), "ab\x04\x1aq");
-  t.state.download_state = 14;
+  t.state.download_state = kDownloadCancelled;
   feed("\x1a");
-  EXPECT_EQ(t.state.download_state, 0);
+  EXPECT_EQ(t.state.download_state, kDownloadIdle);
 }
 
 // A bell sounds for a quarter second and ends by itself, also while a command holds the
@@ -176,7 +176,7 @@ TEST_F(KorvelStream, HooksReceiveFramesAndPxlCommands) {
             "C1*");
   EXPECT_EQ(screen_row(1), padded("xy"));
 
-  t.state.download_state = 12;
+  t.state.download_state = kDownloadBlockSent;
   t.received.text =
       "\x04"
       "*U0z";

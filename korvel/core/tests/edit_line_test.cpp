@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../../serial/tests/fake_uart.h"
 #include "korvel/core/key_codes.h"
 #include "korvel/core/key_dispatch.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "terminal_fixture.h"
 
 namespace korvel {

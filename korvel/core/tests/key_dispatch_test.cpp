@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../serial/tests/fake_uart.h"
 #include "korvel/core/key_codes.h"
 #include "korvel/core/terminal_state.h"
 #include "korvel/core/toggles.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "terminal_fixture.h"
 
 namespace korvel {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../../serial/tests/fake_uart.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "terminal_fixture.h"
 
 namespace korvel {
@@ -95,7 +95,7 @@ struct GraphicsCursorBlink : ::testing::Test {
   int ticks = 0;
   void turns(pc::Machine& m, int period, double rested, int n) {
     Terminal t{m};
-    t.state.screen_mode = 9;
+    t.state.screen_mode = kGraphicsScreen;
     t.state.blink_period = int16_t(period);
     t.hooks.graphics_cursor_tick = [this](Terminal&, bool) { ++ticks; };
     main_loop_turn(t);  // the first turn starts the count

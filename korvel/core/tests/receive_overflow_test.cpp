@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../serial/tests/fake_uart.h"
 #include "korvel/core/main_loop.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "terminal_fixture.h"
 
 namespace korvel {

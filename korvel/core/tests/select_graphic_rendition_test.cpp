@@ -12,7 +12,7 @@ struct Colours {
   int16_t text, back, bold;
 };
 
-Colours after(std::vector<std::vector<int16_t>> sequences, int16_t screen_mode = 0) {
+Colours after(std::vector<std::vector<int16_t>> sequences, int16_t screen_mode = kTextScreen) {
   TerminalState s;
   s.screen_mode = screen_mode;
   for (const auto& v : sequences) select_graphic_rendition(s, v);

@@ -1,9 +1,9 @@
 // The status line in each of its states, and Redraw screen from the store.
 #include <gtest/gtest.h>
 
-#include "../../serial/tests/fake_uart.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/scroll_back_viewer.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "terminal_fixture.h"
 
 namespace korvel {
@@ -29,11 +29,12 @@ TEST_F(KorvelStatusLine, States) {
   } cases[] = {
       {"online", 0, 0, 0, "", true, padded(online + "     Capture OFF")},
       {"capture", 1, 0, 0, "", true, padded(online + "     Capture ON ")},
-      {"download", 0, 12, 0, "", true,
+      {"download", 0, kDownloadBlockSent, 0, "", true,
        padded("Receiving file from Velmora" + std::string(34, ' ') + "Total Blocks  40 ")},
-      {"cancelled download", 0, 14, 0, "", true, padded(online + "     Capture OFF")},
+      {"cancelled download", 0, kDownloadCancelled, 0, "", true,
+       padded(online + "     Capture OFF")},
       {"edit line", 0, 0, 1, "abc", true, padded("abc")},
-      {"offline", 1, 12, 1, "abc", false, std::string(kStatusOfflineText)},
+      {"offline", 1, kDownloadBlockSent, 1, "abc", false, std::string(kStatusOfflineText)},
   };
   t.hooks.download_total_blocks = [](Terminal&) -> int32_t { return 40; };
   for (const Case& c : cases) {

@@ -147,11 +147,11 @@ TEST_F(Paging, PageIsPrintedWhiteOnBlueFromTheTop) {
 
 TEST_F(Paging, AltHFromTheGraphicsScreenEndsOnTheRedrawnTextScreen) {
   feed_text();
-  t.state.screen_mode = 9;
+  t.state.screen_mode = kGraphicsScreen;
   m.video().set_mode(0x10, 25);
   keys("\x1b");
   t.commands[35](t);
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   EXPECT_EQ(m.video().mode(), 3);
   EXPECT_EQ(screen_row(1).substr(0, 5), "hello");
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../core/tests/settings_disk.h"
+#include "korvel/core/tests/settings_disk.h"
 #include "korvel/multimedia/record_command.h"
 #include "media_fixture.h"
 
@@ -62,7 +62,7 @@ TEST_F(Design, TypedCommandsAreStoredUpperCasedAndSavedOnEnd) {
             "\x1f"
             "C14 320,175 100\r\n\x1f" +
                 std::string(30, 'P') + "\r\n");
-  EXPECT_EQ(t.state.screen_mode, 0);  // back on the cleared text screen
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);  // back on the cleared text screen
   // Saved through a file beside it that took its place: nothing else is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
@@ -121,7 +121,7 @@ TEST_F(Design, MissingFileAndFullDiskAreReportedAndTheTerminalGoesOn) {
 TEST_F(Design, WithoutGraphicsThePromptAndFileStillWork) {
   t.state.multimedia_mode = 1;
   run("c14 320,175 100\r*E\r");
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   EXPECT_EQ(file("GRAPHICS.PXL"),
             "\x1f"
             "C14 320,175 100\r\n");
@@ -133,7 +133,7 @@ TEST_F(Design, ThePictureEditorRunsWhenItCanBeFound) {
   std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
   run("");
   EXPECT_EQ(file("EDITOR.RAN"), "ran\n");
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   EXPECT_FALSE(std::filesystem::exists(dir / "GRAPHICS.PXL"));
 }
 

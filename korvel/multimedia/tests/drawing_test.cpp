@@ -10,7 +10,7 @@ using Drawing = testing::MediaFixture;
 
 TEST_F(Drawing, CircleIsRoundOnTheNarrowPixelsOfThe350LineScreen) {
   command("C14 320,175 100");
-  EXPECT_EQ(t.state.screen_mode, 9);
+  EXPECT_EQ(t.state.screen_mode, kGraphicsScreen);
   EXPECT_EQ(pixel(420, 175), 14);  // horizontal radius 100
   EXPECT_EQ(pixel(220, 175), 14);
   EXPECT_EQ(pixel(320, 102), 14);  // vertical radius 100 x 0.7292
@@ -101,7 +101,7 @@ TEST_F(Drawing, DirectTextPlacesFollowingTextInItsColour) {
 TEST_F(Drawing, FirstCommandClearsTheScreenAndTheLineStore) {
   feed("old text\r\n");
   command("P15 1,1");
-  EXPECT_EQ(t.state.screen_mode, 9);
+  EXPECT_EQ(t.state.screen_mode, kGraphicsScreen);
   EXPECT_EQ(grid(1, 1), ' ');
   EXPECT_EQ(std::string(line_text(t.screen_line_store.line(1))), std::string(80, ' '));
   EXPECT_EQ(t.state.cursor_row, 1);

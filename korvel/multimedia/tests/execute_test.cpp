@@ -26,7 +26,7 @@ TEST_F(Execute, ToneGoesToTheSpeakerForItsTicks) {
 TEST_F(Execute, BuiltInTuneStartsOnTheClearedGraphicsScreenAndPlaysInTheBackground) {
   feed("text before");
   command("MX1");
-  EXPECT_EQ(t.state.screen_mode, 9);
+  EXPECT_EQ(t.state.screen_mode, kGraphicsScreen);
   EXPECT_EQ(grid(1, 1), ' ');
   EXPECT_LT(m.clock().now(), 0.1);  // returns at once
   m.clock().delay_ms(4000);
@@ -71,26 +71,30 @@ TEST_P(Gating, ModeDecidesScreenAndSound) {
     EXPECT_EQ(sound_log(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, Gating,
-    ::testing::Values(GateCase{"S440,18", 1, 0, "tone 440"}, GateCase{"S440,18", 2, 9, ""},
-                      GateCase{"S440,18", 3, 9, "tone 440"}, GateCase{"S440,18", 0, 0, ""},
-                      GateCase{"MX2", 2, 9, ""}, GateCase{"MX2", 1, 0, "note 330"},
-                      GateCase{"C14 320,175 100", 1, 0, ""}, GateCase{"", 2, 9, ""},
-                      GateCase{"", 1, 0, ""}, GateCase{"W", 1, 0, ""}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Modes, Gating,
+                         ::testing::Values(GateCase{"S440,18", 1, kTextScreen, "tone 440"},
+                                           GateCase{"S440,18", 2, kGraphicsScreen, ""},
+                                           GateCase{"S440,18", 3, kGraphicsScreen, "tone 440"},
+                                           GateCase{"S440,18", 0, kTextScreen, ""},
+                                           GateCase{"MX2", 2, kGraphicsScreen, ""},
+                                           GateCase{"MX2", 1, kTextScreen, "note 330"},
+                                           GateCase{"C14 320,175 100", 1, kTextScreen, ""},
+                                           GateCase{"", 2, kGraphicsScreen, ""},
+                                           GateCase{"", 1, kTextScreen, ""},
+                                           GateCase{"W", 1, kTextScreen, ""}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Execute, CircleNeedsGraphics) {
   t.state.multimedia_mode = 1;
   execute("C14 320,175 100");
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   EXPECT_NE(m.video().mode(), 0x10);
 }
 
 TEST_F(Execute, ExitFromTheTextScreenEntersAndLeavesLeavingABlankTextScreen) {
   feed("talk line text");
   command("X");
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   EXPECT_EQ(m.video().mode(), 3);
   EXPECT_EQ(grid(1, 1), ' ');
   EXPECT_EQ(std::string(line_text(t.screen_line_store.line(1))), std::string(80, ' '));
@@ -141,13 +145,13 @@ TEST_F(Execute, RefusedColourGivesTheErrorReportAndTheStreamGoesOn) {
   EXPECT_EQ(speaker.status_rows[0].substr(26, kGraphicsErrorText.size()), kGraphicsErrorText);
   EXPECT_EQ(speaker.colour, 20);
   EXPECT_GE(m.clock().now(), 2.0);
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   // Redraw screen has removed the message.
   std::string status;
   for (int c = 1; c <= 80; ++c) status.push_back(grid(t.state.screen_rows, c));
   EXPECT_EQ(status, kStatusOfflineText);
   execute_command(md, "C14 320,175 100");
-  EXPECT_EQ(t.state.screen_mode, 9);
+  EXPECT_EQ(t.state.screen_mode, kGraphicsScreen);
   EXPECT_EQ(pixel(420, 175), 14);
 }
 

@@ -51,7 +51,8 @@ TEST_F(Pictures, EveryPictureDrawsWithoutAnError) {
       EXPECT_NE(parse_body(b, 3, 25).action, PxlAction::none) << entry.path() << ": " << b;
     }
     show(text);
-    EXPECT_EQ(t.state.screen_mode, 9) << entry.path();  // the picture stays on the screen
+    EXPECT_EQ(t.state.screen_mode, kGraphicsScreen)
+        << entry.path();  // the picture stays on the screen
     EXPECT_FALSE(logged("tone 100 549")) << entry.path();
   }
   EXPECT_GE(files, 4);
@@ -85,7 +86,7 @@ TEST_F(Pictures, PlacedTextsStayWhereTheyArePutWhenTheFileArrivesFromTheLine) {
     if (entry.path().extension() != ".PXL") continue;
     std::string text = read(entry.path());
     for (bool from_line : {true, false}) {
-      t.state.screen_mode = 0;  // each file starts on a fresh graphics screen
+      t.state.screen_mode = kTextScreen;  // each file starts on a fresh graphics screen
       if (from_line)
         feed(text);
       else

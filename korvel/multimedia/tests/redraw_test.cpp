@@ -31,7 +31,7 @@ TEST_F(Redraw, DrawsThePictureAgainWithoutItsMusic) {
   ASSERT_EQ(pixel(420, 175), 0);
   key(kEnd);
   m.clock().delay_ms(3000);
-  EXPECT_EQ(t.state.screen_mode, 9);
+  EXPECT_EQ(t.state.screen_mode, kGraphicsScreen);
   EXPECT_EQ(pixel(420, 175), 14);
   EXPECT_EQ(notes(), played);
   EXPECT_EQ(t.state.view_back_page, 1);
@@ -64,14 +64,15 @@ TEST_P(RedrawSkips, SkipsMusicWindowsWaitsAndExitsAsStored) {
   EXPECT_LE(m.clock().now() - before, GetParam().max_seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Letters, RedrawSkips,
-                         ::testing::Values(SkipCase{{"V2 0,0 10,10", kCircle}, true, 9, 0.5},
-                                           SkipCase{{"v2 0,0 10,10", kCircle}, false, 9, 0.5},
-                                           SkipCase{{kCircle, "X"}, true, 9, 0.5},
-                                           SkipCase{{kCircle, "x"}, false, 0, 0.5},
-                                           SkipCase{{"W", kCircle}, true, 9, 0.5},
-                                           SkipCase{{"w", kCircle}, true, 9, 2.0}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Letters, RedrawSkips,
+    ::testing::Values(SkipCase{{"V2 0,0 10,10", kCircle}, true, kGraphicsScreen, 0.5},
+                      SkipCase{{"v2 0,0 10,10", kCircle}, false, kGraphicsScreen, 0.5},
+                      SkipCase{{kCircle, "X"}, true, kGraphicsScreen, 0.5},
+                      SkipCase{{kCircle, "x"}, false, kTextScreen, 0.5},
+                      SkipCase{{"W", kCircle}, true, kGraphicsScreen, 0.5},
+                      SkipCase{{"w", kCircle}, true, kGraphicsScreen, 2.0}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Redraw, RepeatsTones) {
   command("S440,18");
@@ -83,7 +84,7 @@ TEST_F(Redraw, RepeatsTones) {
 TEST_F(Redraw, EmptyListOnlyClearsTheScreen) {
   feed("some text");
   key(kEnd);
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   EXPECT_EQ(t.state.view_back_page, 1);
   EXPECT_EQ(grid(1, 1), ' ');
 }
@@ -132,9 +133,9 @@ TEST_F(Redraw, ClearPictureEmptiesTheListAndReturnsToText) {
   key(kCtrlEnd);
   EXPECT_EQ(t.picture_list.picture_count, 0);
   EXPECT_EQ(t.state.view_back_page, 0);
-  EXPECT_EQ(t.state.screen_mode, 0);
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);
   key(kEnd);
-  EXPECT_EQ(t.state.screen_mode, 0);  // nothing left to draw
+  EXPECT_EQ(t.state.screen_mode, kTextScreen);  // nothing left to draw
 }
 
 TEST_F(Redraw, FullListOfTwoThousandEntries) {

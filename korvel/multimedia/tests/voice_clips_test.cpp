@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../serial/tests/fake_uart.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "media_fixture.h"
 
 namespace korvel {
@@ -134,7 +134,7 @@ TEST_F(Voice, TextAfterTheClipIsShown) {
       "BR 9000*" +
       clip(9000) + text);
   EXPECT_EQ(file("TALKIN.VOC"), clip(9000));
-  EXPECT_EQ(t.state.screen_mode, 9);
+  EXPECT_EQ(t.state.screen_mode, kGraphicsScreen);
   EXPECT_EQ(std::string(line_text(t.screen_line_store.line(t.state.screen_rows - 2))),
             padded("line 499 of the talk"));
 }

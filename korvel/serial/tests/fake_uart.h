@@ -24,10 +24,11 @@ struct FakeUart {
   // Runs after each read of the modem status register, so a test can change a modem line
   // at an exact moment (between two readings).
   std::function<void()> after_msr_read;
+  pc::Bus::Mapping ports;
 
   FakeUart(pc::Machine& machine, uint16_t b, int i, int bios_slot) : m(machine), base(b), irq(i) {
     m.bus().pokew(0x40, uint16_t(bios_slot * 2), base);
-    m.bus().map_ports(
+    ports = m.bus().map_ports(
         base, uint16_t(base + 7), [this](uint16_t p) { return in(uint16_t(p - base)); },
         [this](uint16_t p, uint8_t v) { out(uint16_t(p - base), v); });
   }

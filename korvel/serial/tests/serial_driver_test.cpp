@@ -27,7 +27,7 @@ TEST_F(KorvelDriver, OpensCom2AsSpecified) {
   d.open("COM2:2400,N,8,1,RB16384");
   ASSERT_EQ(d.error_code(), 0);
   const PortBlock& p = d.port_block(1);
-  EXPECT_EQ(p.open_flag, -1);
+  EXPECT_EQ(p.open_flag, kTrue);
   EXPECT_EQ(p.interrupt_vector, 0x0B);
   EXPECT_EQ(p.buffer_size, 16384);
   EXPECT_EQ(p.high_water, 16320);

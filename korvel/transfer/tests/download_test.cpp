@@ -149,20 +149,20 @@ TEST_F(KorvelDownload, HighSpeedFortyBlocksFromRequestToRename) {
   put_file("OUT.BIN", "old contents");
   start("H\rOUT.BIN\ry\r");
   EXPECT_EQ(sent(), start_request());
-  EXPECT_EQ(state(), 11);
+  EXPECT_EQ(state(), kDownloadStartSent);
   EXPECT_EQ(screen_row(25).substr(0, 27), "Receiving file from Velmora");
 
   service(start_reply_frame(40, int32_t(source.size()), "GAMES.ZIP") + "\r\nBob: hi\r\n");
-  EXPECT_EQ(state(), 2);
+  EXPECT_EQ(state(), kDownloadBlockDue);
   EXPECT_NE(screen_text().find("Bob: hi"), std::string::npos);
   EXPECT_EQ(screen_row(25).substr(61, 16), "Total Blocks  40");
 
   for (int first : {1, 17, 33}) {
     service("Ann: talk goes on\r\n\x1a");
     EXPECT_EQ(sent(), block_request(int16_t(first), 16)) << first;
-    EXPECT_EQ(state(), 12);
+    EXPECT_EQ(state(), kDownloadBlockSent);
     service(data_frame(source, first, 16) + "Ann: more\r\n");
-    EXPECT_EQ(state(), 2) << first;
+    EXPECT_EQ(state(), kDownloadBlockDue) << first;
     std::string field = " " + std::to_string(first);
     field.resize(8, ' ');
     EXPECT_EQ(resume_record().substr(48, 8), field);
@@ -170,11 +170,11 @@ TEST_F(KorvelDownload, HighSpeedFortyBlocksFromRequestToRename) {
   EXPECT_EQ(tm->download.next_block, 49);
   service("\x1a");
   EXPECT_EQ(sent(), "");
-  EXPECT_EQ(state(), 3);
+  EXPECT_EQ(state(), kDownloadDoneDue);
   service("\x1a");
   EXPECT_EQ(sent(), done_request());
   service("\x04*UDONE**");
-  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(state(), kDownloadIdle);
   std::string got = file("OUT.BIN");
   ASSERT_EQ(got.size(), 40u * 128);
   EXPECT_EQ(got.substr(0, source.size()), source);
@@ -188,7 +188,7 @@ TEST_F(KorvelDownload, ATotalBelowOneIsNoFileAndTheUsersFileIsNeverTouched) {
     start("b\rOUT.BIN\ry\r");
     sent();
     service(start_reply_frame(total, 0, ""));
-    EXPECT_EQ(state(), 0) << total;
+    EXPECT_EQ(state(), kDownloadIdle) << total;
     EXPECT_FALSE(tm->download.work_file.is_open());
     EXPECT_EQ(resume_record(), std::string(64, ' '));
     for (int i = 0; i < 3; ++i) service("\x1a");
@@ -221,11 +221,11 @@ TEST_F(KorvelDownload, RejectedFramesWriteNothingAndTheRequestComesAgainAtTheSix
       EXPECT_EQ(std::string(r1.begin(), r1.end()), source.substr(0, 128));
       EXPECT_EQ(std::string(r2.begin(), r2.end()), std::string(128, '\0'));
     }
-    EXPECT_EQ(state(), 12);
+    EXPECT_EQ(state(), kDownloadBlockSent);
     EXPECT_EQ(tm->download.next_block, 1);
     EXPECT_EQ(resume_record(), before);
     for (int i = 0; i < 5; ++i) service("\x1a");
-    EXPECT_EQ(state(), 2);
+    EXPECT_EQ(state(), kDownloadBlockDue);
     EXPECT_EQ(sent(), "");
   }
 }
@@ -235,12 +235,12 @@ TEST_F(KorvelDownload, AltRCancelsAndTheNextFrameIsDrained) {
   start("b\rOUT.BIN\r");
   service(start_reply_frame(3, 300, "A.BIN"));
   service("\x1a");
-  ASSERT_EQ(state(), 12);
+  ASSERT_EQ(state(), kDownloadBlockSent);
   run_key(scan::kAltR);
-  EXPECT_EQ(state(), 14);
+  EXPECT_EQ(state(), kDownloadCancelled);
   EXPECT_EQ(tm->download.frame_status, "G");
   service(data_frame(source, 1, 1) + "after");
-  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(state(), kDownloadIdle);
   EXPECT_NE(screen_text().find("after"), std::string::npos);
   EXPECT_EQ(screen_text().find("*U01"), std::string::npos);
 }
@@ -255,19 +255,19 @@ TEST_F(KorvelDownload, AFrameThatStopsArrivingIsGivenUpAndItsBytesDropped) {
   service(frame.substr(0, 60));
   EXPECT_GE(m.clock().now() - before, kFrameByteSeconds);
   EXPECT_LT(m.clock().now() - before, kFrameByteSeconds + 2);
-  EXPECT_EQ(state(), 12);
+  EXPECT_EQ(state(), kDownloadBlockSent);
   EXPECT_EQ(tm->download.next_block, 1);
   service(frame.substr(60, 40) + "\r\nstill talking");
   EXPECT_NE(screen_text().find("still talking"), std::string::npos);
   // A lost carrier ends the wait at once.
   for (int i = 0; i < 5; ++i) service("\x1a");
   service("\x1a");
-  ASSERT_EQ(state(), 12);
+  ASSERT_EQ(state(), kDownloadBlockSent);
   com2.msr &= 0x7F;
   before = m.clock().now();
   service(frame.substr(0, 30));
   EXPECT_LT(m.clock().now() - before, 1);
-  EXPECT_EQ(state(), 12);
+  EXPECT_EQ(state(), kDownloadBlockSent);
 }
 
 TEST_F(KorvelDownload, ACutOffDownloadResumesAtTheLastFrameWrittenAndEndsWhole) {
@@ -313,19 +313,19 @@ TEST_F(KorvelDownload, ResumeShowsTheContinuationWithoutAskingForAName) {
   std::string shown;
   type("b\r");
   run_key(scan::kAltR);
-  EXPECT_EQ(state(), 1);
+  EXPECT_EQ(state(), kDownloadStartDue);
   EXPECT_EQ(tm->download.next_block, 3);
   EXPECT_EQ(tm->download.total_blocks, 8);
   EXPECT_EQ(screen_row(25).substr(0, 27), "Receiving file from Velmora");
   // A record whose last frame reached the total starts a new download instead.
   run_key(scan::kAltR);
-  t.state.download_state = 0;
+  t.state.download_state = kDownloadIdle;
   r.first_block = 8;
   text = format_resume_record(r);
   t.download_resume_file.write(1, std::vector<uint8_t>(text.begin(), text.end()));
   type("b\r\r");
   run_key(scan::kAltR);
-  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(state(), kDownloadIdle);
 }
 
 // The record of DEPTHS.DAT cut off after its third frame meets the start reply of another
@@ -346,7 +346,7 @@ TEST_F(KorvelDownload, AResumeThatMeetsAnotherFileStartsAfresh) {
     EXPECT_EQ(sent(), start_request());
     const int32_t total = int32_t((offer.bytes.size() + 127) / 128);
     service(start_reply_frame(total, int32_t(offer.bytes.size()), offer.name));
-    EXPECT_EQ(state(), 2) << offer.name;
+    EXPECT_EQ(state(), kDownloadBlockDue) << offer.name;
     EXPECT_EQ(resume_record(), std::string(64, ' '));
     service("\x1a");
     EXPECT_EQ(sent(), block_request(1, 4)) << offer.name;
@@ -371,14 +371,14 @@ TEST_F(KorvelDownload, FilesOfMoreBlocksThanSixteenBitsHoldEndWithTheDoneRequest
     service("\x1a");
     EXPECT_EQ(sent(), block_request(first, 16)) << total;
     service(data_frame("", first, 16));
-    EXPECT_EQ(state(), 2) << total;
+    EXPECT_EQ(state(), kDownloadBlockDue) << total;
     EXPECT_EQ(tm->download.next_block, first + 16);
     service("\x1a");
-    EXPECT_EQ(state(), 3) << total;
+    EXPECT_EQ(state(), kDownloadDoneDue) << total;
     service("\x1a");
     EXPECT_EQ(sent(), done_request()) << total;
     service("\x04*UDONE**");
-    EXPECT_EQ(state(), 0);
+    EXPECT_EQ(state(), kDownloadIdle);
     EXPECT_EQ(std::filesystem::file_size(dir / "BIG.BIN"), uintmax_t(total) * 128);
     std::filesystem::remove(dir / "BIG.BIN");
   }
@@ -397,7 +397,7 @@ TEST_F(KorvelDownload, ANonsenseResumeRecordIsTakenAsBlank) {
     EXPECT_EQ(sent(), block_request(1, 1)) << first;
     run_key(scan::kAltR);  // cancel
     service("\x1a");
-    ASSERT_EQ(state(), 0);
+    ASSERT_EQ(state(), kDownloadIdle);
   }
 }
 
@@ -407,14 +407,14 @@ TEST_F(KorvelDownload, AWorkFileThatCannotBeOpenedEndsTheDialogue) {
   std::filesystem::create_directory(dir / "KORVEL.DL1");
   type("b\rOUT.BIN\r\r");
   run_key(scan::kAltR);
-  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(state(), kDownloadIdle);
   EXPECT_TRUE(m.keyboard().has_buffered());  // no name asked for again
   m.keyboard().flush();
   ResumeRecord r{"KEEP.BIN", "REMOTE.BIN", 1000, 3, 8};
   put_resume_record(r);
   type("b\r");
   EXPECT_NO_THROW(run_key(scan::kAltR));
-  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(state(), kDownloadIdle);
   EXPECT_EQ(resume_record(), format_resume_record(r));
 }
 
@@ -422,7 +422,7 @@ TEST_F(KorvelDownload, UnusableNamesAreRefused) {
   for (const char* name : {"a/b", "KORVEL.DL1", "korvel.dls", "bad*name"}) {
     type(std::string("b\r") + name + "\r\r");
     run_key(scan::kAltR);
-    EXPECT_EQ(state(), 0) << name;
+    EXPECT_EQ(state(), kDownloadIdle) << name;
   }
 }
 
@@ -438,7 +438,7 @@ TEST_F(KorvelDownload, ADiskWriteErrorStopsTheDownloadAndKeepsTheLastGoodResumeP
   tm->download.work_file = m.files().open_random("FULL.DL", 128);
   service("\x1a");
   service(data_frame(source, 2, 1) + "after");
-  EXPECT_EQ(state(), 14);
+  EXPECT_EQ(state(), kDownloadCancelled);
   EXPECT_EQ(resume_record(), good);
   EXPECT_NE(screen_text().find("after"), std::string::npos);
 }
@@ -446,7 +446,7 @@ TEST_F(KorvelDownload, ADiskWriteErrorStopsTheDownloadAndKeepsTheLastGoodResumeP
 TEST_F(KorvelDownload, BixHasNoBackgroundDownload) {
   t.state.system_type = 1;
   run_key(scan::kAltR);
-  EXPECT_EQ(state(), 0);
+  EXPECT_EQ(state(), kDownloadIdle);
 }
 
 }  // namespace

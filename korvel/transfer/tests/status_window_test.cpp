@@ -33,7 +33,7 @@ TEST_F(KorvelStatusWindow, OpensWithTwoCentredLinesUpdatesRow14AndRestoresTheScr
       before.push_back(uint16_t(screen.char_at(r, c) << 8 | screen.attr_at(r, c)));
 
   status_window(m, w, "XModem CRC Send  |  PICTURE.PXL- 12 Blocks");
-  EXPECT_EQ(w.open_flag, -1);
+  EXPECT_EQ(w.open_flag, kTrue);
   EXPECT_EQ(row(10, 20, 40), "\xC9" + std::string(38, '\xCD') + "\xBB");
   EXPECT_EQ(row(13, 20, 40), "\xBA" + std::string(38, ' ') + "\xBA");
   EXPECT_EQ(row(15, 20, 40), "\xC8" + std::string(38, '\xCD') + "\xBC");
@@ -48,7 +48,7 @@ TEST_F(KorvelStatusWindow, OpensWithTwoCentredLinesUpdatesRow14AndRestoresTheScr
   EXPECT_EQ(row(11, 22, 35), centred_line("XModem CRC Send  "));
 
   status_window(m, w, "");
-  EXPECT_EQ(w.open_flag, 0);
+  EXPECT_EQ(w.open_flag, kFalse);
   std::vector<uint16_t> after;
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c)
@@ -65,13 +65,13 @@ TEST_F(KorvelStatusWindow, CentringAndLongLines) {
 
 TEST_F(KorvelStatusWindow, AnEmptyTextOnAClosedWindowOpensItEmpty) {
   status_window(m, w, "");
-  EXPECT_EQ(w.open_flag, -1);
+  EXPECT_EQ(w.open_flag, kTrue);
   EXPECT_EQ(row(11, 20, 40), "\xBA" + std::string(38, ' ') + "\xBA");
 }
 
 TEST_F(KorvelStatusWindow, AMonochromeAdapterIsWrittenAtB000) {
   std::map<uint32_t, uint8_t> mono;
-  m.bus().map_memory(
+  pc::Bus::Mapping mono_window = m.bus().map_memory(
       0xB0000, 0xB7FFF, [&](uint32_t a) { return mono.count(a) ? mono[a] : uint8_t(0); },
       [&](uint32_t a, uint8_t v) { mono[a] = v; });
   m.bus().pokew(0x40, 0x63, 0x3B4);

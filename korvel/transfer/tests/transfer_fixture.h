@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "../../core/tests/terminal_fixture.h"
-#include "../../serial/tests/fake_uart.h"
 #include "korvel/core/settings_file.h"
+#include "korvel/core/tests/terminal_fixture.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "korvel/transfer/install_transfer.h"
 
 namespace korvel::testing {

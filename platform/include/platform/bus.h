@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -39,12 +40,39 @@ class Bus {
   using MemWrite = std::function<void(uint32_t addr, uint8_t value)>;
   using Handler = std::function<void()>;
 
+  // A claim on a range of ports or memory, held by the device that made it: destroying it
+  // (or reset) gives back whatever of the range is still this claim's, so a device that
+  // holds its mappings as members is never reached after it is gone. The bus must outlive
+  // it (the machine destroys the bus last).
+  class Mapping {
+   public:
+    Mapping() = default;
+    Mapping(Mapping&& o) noexcept : release_(std::exchange(o.release_, nullptr)) {}
+    Mapping& operator=(Mapping&& o) noexcept {
+      if (this != &o) {
+        reset();
+        release_ = std::exchange(o.release_, nullptr);
+      }
+      return *this;
+    }
+    ~Mapping() { reset(); }
+    void reset() {
+      if (auto release = std::exchange(release_, nullptr)) release();
+    }
+    explicit operator bool() const { return bool(release_); }
+
+   private:
+    friend class Bus;
+    explicit Mapping(std::function<void()> release) : release_(std::move(release)) {}
+    std::function<void()> release_;
+  };
+
   explicit Bus(Machine& m);
 
   // --- I/O ports. Unclaimed ports read FFh and ignore writes; the latest mapping of a port
-  // wins. A device must outlive its mapping (the machine destroys the bus last).
-  void map_ports(uint16_t first, uint16_t last, PortDevice& device);
-  void map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out);
+  // wins. A mapping of functions owns them; unmap_ports gives a range back whoever claimed it.
+  [[nodiscard]] Mapping map_ports(uint16_t first, uint16_t last, PortDevice& device);
+  [[nodiscard]] Mapping map_ports(uint16_t first, uint16_t last, PortIn in, PortOut out);
   void unmap_ports(uint16_t first, uint16_t last);
   // Each access is a service point, except inside an interrupt handler (which runs within
   // one already): the handler's port accesses cost a table look-up and the device's call.
@@ -66,8 +94,10 @@ class Bus {
     return port_map_[status_port]->receive_run(status_port, to, max);
   }
 
-  // --- Memory: 1 MiB; ranges claimed by devices (video windows) go to them.
-  void map_memory(uint32_t first, uint32_t last, MemRead rd, MemWrite wr);
+  // --- Memory: 1 MiB; ranges claimed by devices (video windows) go to them, the latest
+  // mapping of an address winning. unmap_memory gives a range back whoever claimed it.
+  [[nodiscard]] Mapping map_memory(uint32_t first, uint32_t last, MemRead rd, MemWrite wr);
+  void unmap_memory(uint32_t first, uint32_t last);
   uint8_t peek(uint16_t seg, uint16_t off);
   void poke(uint16_t seg, uint16_t off, uint8_t v);
   uint16_t peekw(uint16_t seg, uint16_t off);
@@ -85,7 +115,6 @@ class Bus {
   Handler get_vector(int n) const;
   void set_vector(int n, Handler h);
   bool vector_present(int n) const;
-  void call_interrupt(int n);  // software interrupt (INT n) to an installed handler
 
   // --- 8259 interrupt controller and the CPU interrupt flag.
   // A device raises or lowers its IRQ line; a raised, unmasked line runs its vector's
@@ -123,6 +152,7 @@ class Bus {
   };
   struct MemRange {
     uint32_t first, last;
+    uint64_t claim;  // the mapping it belongs to (a range given back in part is split)
     MemRead rd;
     MemWrite wr;
   };
@@ -131,6 +161,8 @@ class Bus {
     uint32_t paragraphs;
   };
   void service_point();
+  void claim_ports(uint16_t first, uint16_t last, PortDevice& device);
+  void release_ports(uint16_t first, uint16_t last, const PortDevice& device);
   uint8_t pic_in(uint16_t port);
   void pic_out(uint16_t port, uint8_t v);
   const MemRange* find_mem(uint32_t addr) const;
@@ -139,10 +171,10 @@ class Bus {
   std::vector<uint8_t> ram_;
   Unclaimed unclaimed_;
   PicPorts pic_ports_{*this};
-  std::vector<std::unique_ptr<FunctionPorts>> function_ports_;
   // Port dispatch: the device of each of the 64 Ki ports.
   std::vector<PortDevice*> port_map_;
-  std::vector<MemRange> mem_;
+  std::vector<MemRange> mem_;  // latest mapping first
+  uint64_t next_claim_ = 1;
   std::vector<Block> blocks_;
   std::array<Handler, 256> vectors_{};
   std::array<uint8_t, 2> imr_{0xB8, 0xFF};  // timer, keyboard, cascade, disk, ... unmasked

@@ -130,8 +130,9 @@ class Machine {
   Frame frame_;
 };
 
-// Runs a program on a machine built from the environment: catches ProgramExit, runs the
-// exit routines, writes final.txt/final.png and exit.txt when capturing, returns the status.
+// Runs a program on a machine built from the environment: catches ProgramExit, reports a
+// RuntimeError or any other std::exception as a run-time error (status 1), runs the exit
+// routines, writes final.txt/final.png and exit.txt when capturing, returns the status.
 int run(const std::function<int(Machine&)>& program);
 
 }  // namespace pc

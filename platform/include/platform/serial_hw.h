@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/bus.h"
+
 namespace pc {
 
 class Machine;
@@ -49,6 +51,7 @@ class SerialHw {
   std::array<std::unique_ptr<serial::Uart>, 4> uarts_;
   std::array<bool, 16> irq_level_{};
   std::array<int, 4> watched_{-1, -1, -1, -1};
+  std::array<Bus::Mapping, 4> ports_;  // after the UARTs, so given back before they go
 };
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bus.h"
 #include "platform/config.h"
 #include "platform/vga.h"
 
@@ -39,7 +40,6 @@ class Video {
   int width() const;  // pixels of the displayed image
   int height() const;
   int text_rows() const { return text_rows_; }
-  int text_cols() const { return 80; }
   int cell_width() const;  // 9 for VGA 25-row text, else 8
   int cell_height() const;
 
@@ -53,7 +53,6 @@ class Video {
   // Text rows top..bottom (0-based) up by `lines`; the rows that come in at the bottom are
   // blanks in attribute `attr`.
   void scroll_text(int top, int bottom, int lines, uint8_t attr);
-  uint16_t text_segment() const { return 0xB800; }
   void set_cursor(int row, int col);  // 0-based
   int cursor_row() const { return cur_row_; }
   int cursor_col() const { return cur_col_; }
@@ -134,6 +133,9 @@ class Video {
   std::array<uint8_t, 16> palette_{};
   std::array<std::array<uint8_t, 3>, 256> dac_{};
   uint64_t generation_ = 0;
+  // The text and graphics windows and the VGA registers on the bus; last, so that they are
+  // given back before what they reach goes.
+  Bus::Mapping text_window_, graphics_window_, vga_ports_;
 };
 
 }  // namespace pc

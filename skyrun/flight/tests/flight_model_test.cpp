@@ -1,6 +1,6 @@
 // The flight model's arithmetic: turn, bank and pitch limits, speed, the free-flight box,
 // the ground test, crash recovery, and many short frames adding up to one long frame.
-#include "flight_model.h"
+#include "skyrun/flight/flight_model.h"
 
 #include <gtest/gtest.h>
 

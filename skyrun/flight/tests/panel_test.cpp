@@ -1,6 +1,6 @@
 // The text panels drawn for each state on both screens, the quit prompt's keys and the
 // parameters screen's display-type switch, on a quiet machine without terrain.
-#include "panel.h"
+#include "skyrun/flight/panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Stepping the parameters screen's settings.
-#include "parameters.h"
+#include "skyrun/flight/parameters.h"
 
 #include <gtest/gtest.h>
 

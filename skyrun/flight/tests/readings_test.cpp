@@ -1,5 +1,5 @@
 // The panel's readings: number patterns, compass, altimeter and the horizon bars.
-#include "readings.h"
+#include "skyrun/flight/readings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tour_file.h"
+#include "skyrun/flight/tour_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/machine.h"
-#include "tour_replay.h"
+#include "skyrun/flight/tour_replay.h"
 
 namespace skyrun {
 namespace {

@@ -1,4 +1,4 @@
-#include "tour_hooks.h"
+#include "skyrun/flight/tour_hooks.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tour_replay.h"
+#include "skyrun/flight/tour_replay.h"
 
 #include <gtest/gtest.h>
 

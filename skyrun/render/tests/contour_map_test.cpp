@@ -1,4 +1,4 @@
-#include "contour_map.h"
+#include "skyrun/render/contour_map.h"
 
 #include <gtest/gtest.h>
 

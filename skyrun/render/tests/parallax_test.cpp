@@ -1,5 +1,5 @@
 // The parallax table: depth index to the offsets of the two images.
-#include "parallax.h"
+#include "skyrun/render/parallax.h"
 
 #include <gtest/gtest.h>
 

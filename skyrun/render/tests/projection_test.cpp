@@ -1,6 +1,6 @@
 // The sine table and project_sample: the fixed-point steps, the guards near and behind the
 // viewer, the off-screen scaling and the rows of the 350-row screen.
-#include "projection.h"
+#include "skyrun/render/projection.h"
 
 #include <gtest/gtest.h>
 

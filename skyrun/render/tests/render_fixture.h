@@ -3,10 +3,10 @@
 // emulated machine with the stereo screen open.
 #include <functional>
 
-#include "memory_files.h"
 #include "platform/machine.h"
-#include "raster.h"
-#include "terrain_cache.h"
+#include "skyrun/render/raster.h"
+#include "skyrun/terrain/memory_files.h"
+#include "skyrun/terrain/terrain_cache.h"
 #include "terrain_files.h"
 
 namespace skyrun::testing {

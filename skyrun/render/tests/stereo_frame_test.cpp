@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render_fixture.h"
-#include "stereo_view.h"
+#include "skyrun/render/stereo_view.h"
 
 namespace skyrun {
 namespace {

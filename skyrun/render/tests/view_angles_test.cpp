@@ -2,8 +2,8 @@
 // level-of-detail rules.
 #include <gtest/gtest.h>
 
-#include "view_state.h"
-#include "view_walk.h"
+#include "skyrun/render/view_state.h"
+#include "skyrun/render/view_walk.h"
 
 namespace skyrun {
 namespace {

@@ -1,6 +1,6 @@
 // The sector walk: rows, step doubling and start alignment against hand-worked walks, the
 // mesh it hands on, the keyboard poll and the early show of a paused frame.
-#include "view_walk.h"
+#include "skyrun/render/view_walk.h"
 
 #include <gtest/gtest.h>
 

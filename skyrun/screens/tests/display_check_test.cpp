@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/machine.h"
-#include "screens.h"
+#include "skyrun/screens/screens.h"
 
 namespace skyrun {
 namespace {

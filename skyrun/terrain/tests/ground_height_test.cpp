@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "terrain_cache.h"
+#include "skyrun/terrain/terrain_cache.h"
 #include "terrain_files.h"
 
 namespace skyrun {

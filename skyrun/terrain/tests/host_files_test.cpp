@@ -1,4 +1,4 @@
-#include "host_files.h"
+#include "skyrun/terrain/host_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "terrain_cache.h"
+#include "skyrun/terrain/terrain_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // tests can tell a detail byte from an overview byte and one shadow file from another.
 #include <set>
 
-#include "memory_files.h"
-#include "terrain_format.h"
+#include "skyrun/terrain/memory_files.h"
+#include "skyrun/terrain/terrain_format.h"
 
 namespace skyrun::testing {
 

@@ -1,4 +1,4 @@
-#include "title_format.h"
+#include "skyrun/terrain/title_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "builder.h"
+#include "tools/keldor/builder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "host_files.h"
-#include "memory_files.h"
-#include "terrain_cache.h"
-#include "terrain_writer.h"
-#include "title_format.h"
+#include "skyrun/terrain/host_files.h"
+#include "skyrun/terrain/memory_files.h"
+#include "skyrun/terrain/terrain_cache.h"
+#include "skyrun/terrain/title_format.h"
+#include "tools/keldor/terrain_writer.h"
 
 namespace keldor {
 namespace {

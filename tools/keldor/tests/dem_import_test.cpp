@@ -1,4 +1,4 @@
-#include "dem_import.h"
+#include "tools/keldor/dem_import.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

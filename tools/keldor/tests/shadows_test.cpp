@@ -1,12 +1,12 @@
-#include "shadows.h"
+#include "tools/keldor/shadows.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "memory_files.h"
-#include "terrain_cache.h"
-#include "terrain_writer.h"
+#include "skyrun/terrain/memory_files.h"
+#include "skyrun/terrain/terrain_cache.h"
+#include "tools/keldor/terrain_writer.h"
 
 namespace keldor {
 namespace {

@@ -1,4 +1,4 @@
-#include "terrain_gen.h"
+#include "tools/keldor/terrain_gen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "tour.h"
+#include "tools/keldor/tour.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "memory_files.h"
-#include "terrain_cache.h"
-#include "terrain_gen.h"
-#include "terrain_writer.h"
-#include "tour_replay.h"
+#include "skyrun/flight/tour_replay.h"
+#include "skyrun/terrain/memory_files.h"
+#include "skyrun/terrain/terrain_cache.h"
+#include "tools/keldor/terrain_gen.h"
+#include "tools/keldor/terrain_writer.h"
 
 namespace keldor {
 namespace {

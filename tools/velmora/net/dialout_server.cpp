@@ -1,9 +1,9 @@
-#include "dialout_server.h"
+#include "tools/velmora/net/dialout_server.h"
 
 #include <array>
 #include <chrono>
 
-#include "listener.h"
+#include "tools/velmora/net/listener.h"
 
 namespace velmora {
 namespace {

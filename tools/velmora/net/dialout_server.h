@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "dialout_network.h"
-#include "logger.h"
+#include "tools/velmora/src/dialout_network.h"
+#include "tools/velmora/src/logger.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "server.h"
+#include "tools/velmora/net/server.h"
 
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -8,8 +8,8 @@
 #include <deque>
 #include <mutex>
 
-#include "listener.h"
-#include "session.h"
+#include "tools/velmora/net/listener.h"
+#include "tools/velmora/src/session.h"
 
 namespace velmora {
 namespace {

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "download_service.h"
-#include "gallery.h"
-#include "logger.h"
-#include "member_store.h"
-#include "world.h"
+#include "tools/velmora/src/download_service.h"
+#include "tools/velmora/src/gallery.h"
+#include "tools/velmora/src/logger.h"
+#include "tools/velmora/src/member_store.h"
+#include "tools/velmora/src/world.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "dialout_network.h"
+#include "tools/velmora/src/dialout_network.h"
 
 #include <array>
 #include <cctype>

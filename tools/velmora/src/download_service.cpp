@@ -1,4 +1,4 @@
-#include "download_service.h"
+#include "tools/velmora/src/download_service.h"
 
 #include <algorithm>
 #include <cctype>

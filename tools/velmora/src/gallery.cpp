@@ -1,4 +1,4 @@
-#include "gallery.h"
+#include "tools/velmora/src/gallery.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pxl.h"
+#include "tools/velmora/src/pxl.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "input_decoder.h"
+#include "tools/velmora/src/input_decoder.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "line_editor.h"
+#include "tools/velmora/src/line_editor.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "logger.h"
+#include "tools/velmora/src/logger.h"
 
 #include <chrono>
 #include <ctime>

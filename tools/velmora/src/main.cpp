@@ -10,14 +10,14 @@
 #include <iostream>
 #include <optional>
 
-#include "dialout_server.h"
-#include "gallery.h"
-#include "logger.h"
-#include "member_store.h"
-#include "options.h"
 #include "platform/program_info.h"
-#include "server.h"
-#include "world.h"
+#include "tools/velmora/net/dialout_server.h"
+#include "tools/velmora/net/server.h"
+#include "tools/velmora/src/gallery.h"
+#include "tools/velmora/src/logger.h"
+#include "tools/velmora/src/member_store.h"
+#include "tools/velmora/src/options.h"
+#include "tools/velmora/src/world.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "member_store.h"
+#include "tools/velmora/src/member_store.h"
 
 #include <fcntl.h>
 #include <sodium.h>

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logger.h"
+#include "tools/velmora/src/logger.h"
 
 namespace velmora {
 

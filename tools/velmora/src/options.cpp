@@ -1,9 +1,9 @@
-#include "options.h"
+#include "tools/velmora/src/options.h"
 
 #include <charconv>
 #include <limits>
 
-#include "dialout_network.h"
+#include "tools/velmora/src/dialout_network.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "pxl.h"
+#include "tools/velmora/src/pxl.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "screens.h"
+#include "tools/velmora/src/screens.h"
 
 #include <cctype>
 
-#include "ansi.h"
+#include "tools/velmora/src/ansi.h"
 
 namespace velmora {
 

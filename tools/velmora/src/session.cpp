@@ -1,13 +1,13 @@
-#include "session.h"
+#include "tools/velmora/src/session.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 
-#include "ansi.h"
-#include "pxl.h"
-#include "text_fit.h"
+#include "tools/velmora/src/ansi.h"
+#include "tools/velmora/src/pxl.h"
+#include "tools/velmora/src/text_fit.h"
 
 namespace velmora {
 namespace {

@@ -10,19 +10,19 @@
 #include <string>
 #include <string_view>
 
-#include "download_service.h"
-#include "gallery.h"
-#include "input_decoder.h"
-#include "line_editor.h"
-#include "logger.h"
-#include "member.h"
-#include "member_store.h"
-#include "output.h"
-#include "screens.h"
-#include "sign_in.h"
-#include "upload_receiver.h"
-#include "world.h"
-#include "xmodem_receive.h"
+#include "tools/velmora/src/download_service.h"
+#include "tools/velmora/src/gallery.h"
+#include "tools/velmora/src/input_decoder.h"
+#include "tools/velmora/src/line_editor.h"
+#include "tools/velmora/src/logger.h"
+#include "tools/velmora/src/member.h"
+#include "tools/velmora/src/member_store.h"
+#include "tools/velmora/src/output.h"
+#include "tools/velmora/src/screens.h"
+#include "tools/velmora/src/sign_in.h"
+#include "tools/velmora/src/upload_receiver.h"
+#include "tools/velmora/src/world.h"
+#include "tools/velmora/src/xmodem_receive.h"
 
 namespace velmora {
 
@@ -75,7 +75,6 @@ class Session : public Member {
   // The same burst as pieces (some of them shared with other members),
   // appended to `into`; returns its length in bytes.
   std::size_t take_chunks(std::vector<Chunk>& into);
-  bool has_output() const { return !out_.empty(); }
   // Called when output becomes waiting after there was none.
   void on_output(std::function<void()> wakeup) { wakeup_ = std::move(wakeup); }
   bool hangup() const { return state_ == State::closed; }

@@ -2,8 +2,8 @@
 // download's frames (replies to the terminal's requests), Xmodem uploads to
 // the Warehall, and what comes behind an upload marker (a voice clip for the
 // talk line or a high-speed upload).
-#include "ansi.h"
-#include "session.h"
+#include "tools/velmora/src/ansi.h"
+#include "tools/velmora/src/session.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
-#include "sign_in.h"
+#include "tools/velmora/src/sign_in.h"
 
 #include <sodium.h>
 
 #include <cctype>
 
-#include "ansi.h"
-#include "screens.h"
+#include "tools/velmora/src/ansi.h"
+#include "tools/velmora/src/screens.h"
 
 namespace velmora {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "logger.h"
-#include "member_store.h"
-#include "world.h"
+#include "tools/velmora/src/logger.h"
+#include "tools/velmora/src/member_store.h"
+#include "tools/velmora/src/world.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "simulated_members.h"
+#include "tools/velmora/src/simulated_members.h"
 
 #include <algorithm>
 #include <cctype>

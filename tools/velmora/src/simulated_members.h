@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "splitmix.h"
+#include "tools/velmora/src/splitmix.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "upload_receiver.h"
+#include "tools/velmora/src/upload_receiver.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "world.h"
+#include "tools/velmora/src/world.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "splitmix.h"
+#include "tools/velmora/src/splitmix.h"
 
 namespace velmora {
 namespace {

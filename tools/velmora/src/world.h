@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "member.h"
-#include "simulated_members.h"
+#include "tools/velmora/src/member.h"
+#include "tools/velmora/src/simulated_members.h"
 
 namespace velmora {
 

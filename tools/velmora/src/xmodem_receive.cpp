@@ -1,4 +1,4 @@
-#include "xmodem_receive.h"
+#include "tools/velmora/src/xmodem_receive.h"
 
 #include <fcntl.h>
 #include <unistd.h>

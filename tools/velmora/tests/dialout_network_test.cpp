@@ -1,8 +1,8 @@
-#include "dialout_network.h"
+#include "tools/velmora/src/dialout_network.h"
 
 #include <gtest/gtest.h>
 
-#include "options.h"
+#include "tools/velmora/src/options.h"
 
 namespace velmora {
 namespace {

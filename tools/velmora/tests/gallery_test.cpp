@@ -1,10 +1,10 @@
-#include "gallery.h"
+#include "tools/velmora/src/gallery.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "screens.h"
+#include "tools/velmora/src/screens.h"
 
 namespace velmora {
 namespace {

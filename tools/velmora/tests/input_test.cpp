@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "input_decoder.h"
-#include "line_editor.h"
+#include "tools/velmora/src/input_decoder.h"
+#include "tools/velmora/src/line_editor.h"
 
 namespace velmora {
 namespace {

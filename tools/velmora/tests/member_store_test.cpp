@@ -1,4 +1,4 @@
-#include "member_store.h"
+#include "tools/velmora/src/member_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

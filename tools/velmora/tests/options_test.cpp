@@ -1,4 +1,4 @@
-#include "options.h"
+#include "tools/velmora/src/options.h"
 
 #include <gtest/gtest.h>
 

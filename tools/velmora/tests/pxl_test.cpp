@@ -1,9 +1,9 @@
-#include "pxl.h"
+#include "tools/velmora/src/pxl.h"
 
 #include <gtest/gtest.h>
 
 #include "formats/tests/cases.h"
-#include "session.h"
+#include "tools/velmora/src/session.h"
 
 namespace velmora::pxl {
 namespace {

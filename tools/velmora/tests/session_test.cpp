@@ -1,12 +1,12 @@
-#include "session.h"
+#include "tools/velmora/src/session.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <sstream>
 
-#include "splitmix.h"
-#include "text_fit.h"
+#include "tools/velmora/src/splitmix.h"
+#include "tools/velmora/src/text_fit.h"
 
 namespace velmora {
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "download_service.h"
 #include "formats/xmodem_crc.h"
-#include "session.h"
-#include "xmodem_receive.h"
+#include "tools/velmora/src/download_service.h"
+#include "tools/velmora/src/session.h"
+#include "tools/velmora/src/xmodem_receive.h"
 
 namespace velmora {
 namespace {

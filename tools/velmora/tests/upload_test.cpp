@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "session.h"
-#include "upload_receiver.h"
+#include "tools/velmora/src/session.h"
+#include "tools/velmora/src/upload_receiver.h"
 
 namespace velmora {
 namespace {

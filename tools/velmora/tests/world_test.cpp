@@ -1,4 +1,4 @@
-#include "world.h"
+#include "tools/velmora/src/world.h"
 
 #include <gtest/gtest.h>
 

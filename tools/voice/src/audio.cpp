@@ -1,4 +1,4 @@
-#include "audio.h"
+#include "tools/voice/src/audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "voc_file.h"
+#include "tools/voice/src/voc_file.h"
 
 namespace voice {
 

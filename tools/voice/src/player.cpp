@@ -1,11 +1,11 @@
-#include "player.h"
+#include "tools/voice/src/player.h"
 
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
-#include "audio.h"
-#include "voc_file.h"
+#include "tools/voice/src/audio.h"
+#include "tools/voice/src/voc_file.h"
 
 namespace voice {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What VPLAY and VOICE share: play a VOC file, saying so unless quiet.
-#include "voice_args.h"
+#include "tools/voice/src/voice_args.h"
 
 namespace voice {
 

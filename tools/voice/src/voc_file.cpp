@@ -1,4 +1,4 @@
-#include "voc_file.h"
+#include "tools/voice/src/voc_file.h"
 
 #include <algorithm>
 #include <cstring>

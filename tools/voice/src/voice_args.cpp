@@ -1,4 +1,4 @@
-#include "voice_args.h"
+#include "tools/voice/src/voice_args.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,8 +1,8 @@
 // VPLAY: plays a VOC file.
 #include <iostream>
 
-#include "companion_info.h"
-#include "player.h"
+#include "tools/voice/src/companion_info.h"
+#include "tools/voice/src/player.h"
 
 int main(int argc, char** argv) {
   if (auto answered = pc::answer_help_or_version(

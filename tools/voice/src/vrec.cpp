@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "audio.h"
-#include "companion_info.h"
-#include "voc_file.h"
-#include "voice_args.h"
+#include "tools/voice/src/audio.h"
+#include "tools/voice/src/companion_info.h"
+#include "tools/voice/src/voc_file.h"
+#include "tools/voice/src/voice_args.h"
 
 int main(int argc, char** argv) {
   if (auto answered = pc::answer_help_or_version(

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "voc_file.h"
-#include "voice_args.h"
+#include "tools/voice/src/voc_file.h"
+#include "tools/voice/src/voice_args.h"
 
 namespace voice {
 namespace {

@@ -1,8 +1,6 @@
 // The PC Pursuit screen and its script against the demo service's simulated dial-out
 // network, behind a small local modem, on a UART of the test: the success path, a failure
 // at every stage (the time-outs pass on the virtual clock), the masked password.
-#include "korvel/core/pc_pursuit.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +8,11 @@
 #include <fstream>
 #include <optional>
 
-#include "../../serial/tests/fake_uart.h"
-#include "dialout_network.h"
+#include "korvel/core/pc_pursuit.h"
 #include "korvel/core/terminal.h"
+#include "korvel/serial/tests/fake_uart.h"
 #include "platform/machine.h"
+#include "tools/velmora/src/dialout_network.h"
 
 namespace korvel {
 namespace {
@@ -91,6 +90,7 @@ struct Rig {
   std::optional<LocalModem> modem;
   std::vector<std::string> screens;  // the screen each time the terminal transmitted
   double first_disconnect_at = -1;
+  pc::Bus::Mapping com2_ports;  // the fake UART with the modem behind it, seen by the test
 
   Rig() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "korvel-pp-XXXXXX").string();
@@ -113,7 +113,7 @@ struct Rig {
     t.settings.pursuit_password = "sesame";
     t.settings.pursuit_target = "555-0124";
     modem.emplace(com2, m, std::move(net));
-    m.bus().map_ports(
+    com2_ports = m.bus().map_ports(
         0x2F8, 0x2FF, [this](uint16_t p) { return com2.in(uint16_t(p - 0x2F8)); },
         [this](uint16_t p, uint8_t v) {
           const bool data = p == 0x2F8 && !com2.dlab();
