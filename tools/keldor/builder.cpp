@@ -51,7 +51,6 @@ bool build_data_set(const BuildOptions& options, std::ostream& log, std::string*
 
   auto phase = Clock::now();
   Heightmap map;
-  int lake_a = -1, lake_b = -1;
   if (options.dem) {
     auto imported = import_dem(*options.dem, error);
     if (!imported) return false;
@@ -60,7 +59,6 @@ bool build_data_set(const BuildOptions& options, std::ostream& log, std::string*
   } else {
     TerrainSummary summary;
     map = generate_terrain(options.seed, &summary);
-    if (summary.lake_cells > 0) lake_a = summary.lake_a, lake_b = summary.lake_b;
     log << "terrain: seed " << options.seed << ", lake of " << summary.lake_cells
         << " samples at height " << int{summary.lake_height} << " (dam at A " << summary.lake_a
         << ", B " << summary.lake_b << "), " << summary.river_cells << " river samples";
@@ -107,8 +105,7 @@ bool build_data_set(const BuildOptions& options, std::ostream& log, std::string*
   }
   TourSummary tour;
   auto ground = [&cache](int32_t x, int32_t y) { return skyrun::ground_height(cache, x, y); };
-  if (!write_file(options.out, kTourFile, fly_tour(canned_tour_plan(lake_a, lake_b), ground, &tour),
-                  error)) {
+  if (!write_file(options.out, kTourFile, fly_tour(canned_tour_plan(), ground, &tour), error)) {
     return false;
   }
   log << "canned tour: " << tour.frames << " frames (" << tour.frames / kTourFrameRate

@@ -258,6 +258,31 @@ void make_lake(Field& f, const Drainage& d, const std::vector<int32_t>& acc,
   summary.lake_b = dam / W;
 }
 
+// The free flight starts one unit over the ground at (1478.75, 114.75) looking north, level,
+// and a user who touches nothing flies straight on. A valley is opened northwards from there:
+// its floor is flat round the start, then falls gently (about 4 degrees) for 130 samples,
+// with sides that rise back into the land, so that the aircraft flies on over falling ground
+// with the slopes in view. The ground is only lowered, never raised.
+void open_start_valley(Heightmap& map) {
+  constexpr int kStartA = 1479, kStartB = 115;
+  constexpr int kFloorHalfWidth = 14;  // samples either side of the axis at the floor height
+  constexpr int kFlatUntil = kStartB + 8, kFallUntil = kStartB + 130;
+  constexpr float kFall = 0.3f;  // height steps per sample northwards (1.2 world units in 16)
+  const float start = map.at(kStartA, kStartB);
+  for (int b = kStartB - 24; b <= kFallUntil + 24; ++b) {
+    float floor = start - kFall * std::clamp(b - kFlatUntil, 0, kFallUntil - kFlatUntil);
+    // Past its ends the valley closes: the floor rises steeply back into the land.
+    int beyond = std::max({0, kStartB - 12 - b, b - kFallUntil});
+    floor += 2.0f * beyond * beyond;
+    for (int a = kStartA - 60; a <= kStartA + 60; ++a) {
+      float side = std::max(0, std::abs(a - kStartA) - kFloorHalfWidth);
+      float cap = floor + side * side / 10.f;
+      uint8_t& h = map.at(a, b);
+      if (cap < h) h = static_cast<uint8_t>(std::max(0.f, std::floor(cap)));
+    }
+  }
+}
+
 }  // namespace
 
 Heightmap generate_terrain(uint64_t seed, TerrainSummary* summary) {
@@ -271,6 +296,7 @@ Heightmap generate_terrain(uint64_t seed, TerrainSummary* summary) {
   make_lake(f, d, acc, river, s);
   Heightmap map = quantize(f);
   s.lake_height = map.at(s.lake_a, s.lake_b);
+  open_start_valley(map);
   return map;
 }
 

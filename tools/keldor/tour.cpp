@@ -16,6 +16,9 @@ constexpr int kFullTurn = 1440;
 constexpr double kDt = 1.0 / kTourFrameRate;
 // The autopilot presses a control key at most every this many frames, as a hand would.
 constexpr int kKeyFrames = 2;
+// The bottom of the 3-D view above the panel lies 139 rows below the centre at a focal
+// length of 800: 10 degrees (40 quarter degrees) below the nose.
+constexpr double kViewBelowNose = 40;
 
 int signed_angle(int a) {
   a %= kFullTurn;
@@ -62,6 +65,21 @@ int32_t ground_along(const FlightState& f, const skyrun::GroundFn& ground, doubl
   return highest;
 }
 
+// The highest elevation (quarter degrees, up positive) at which ground appears straight
+// ahead, out to `reach` world units; angles are seen from the aircraft, level.
+double highest_ground_angle(const FlightState& f, const skyrun::GroundFn& ground, double reach) {
+  const skyrun::ViewState& v = f.view;
+  double best = -720;
+  for (double d = 48; d <= reach; d += 32) {
+    int32_t x = v.pos_x + static_cast<int32_t>(d * std::cos(radians(v.heading)));
+    int32_t y = v.pos_y + static_cast<int32_t>(d * std::sin(radians(v.heading)));
+    x = std::clamp(x, 0, skyrun::kGridA * 16 - 17);
+    y = std::clamp(y, 0, skyrun::kGridB * 16 - 17);
+    best = std::max(best, std::atan2(ground(x, y) - v.alt, d) * 720.0 / std::numbers::pi);
+  }
+  return best;
+}
+
 // One key towards the wanted input, as the arrow keys change it.
 void press_towards(FlightState& f, int want_bank_input, int want_pitch_input) {
   if (want_bank_input > f.bank_input)
@@ -76,13 +94,12 @@ void press_towards(FlightState& f, int want_bank_input, int want_pitch_input) {
 
 }  // namespace
 
-TourPlan canned_tour_plan(int lake_a, int lake_b) {
+TourPlan canned_tour_plan() {
   TourPlan plan;
-  // North up the western valleys, across the middle of the area, and east along its northern
-  // ranges; over the lake when it lies inside the area.
-  plan.route = {{1484, 260}, {1560, 420}, {1700, 520}, {1880, 560}, {1960, 660}};
-  if (lake_a >= 1450 && lake_a <= 2000 && lake_b >= 150 && lake_b <= 720)
-    plan.route.insert(plan.route.begin() + 2, {lake_a, lake_b});
+  // From the start round to the east over the falling land of the south, then north up the
+  // valley of the lake and along its water.
+  plan.route = {{1540, 150}, {1700, 165}, {1720, 270}, {1770, 380},
+                {1840, 460}, {1900, 580}, {1960, 690}};
 
   auto at = [&](double t, TourParameters p) { plan.events.push_back({t, p}); };
   at(0, settings(2));   // the view-direction rose and the flight keys
@@ -126,6 +143,7 @@ std::vector<uint8_t> fly_tour(const TourPlan& plan, const skyrun::GroundFn& grou
   TourSummary sum;
   FlightState f = skyrun::start_flight_state();
   f.view.alt = ground(f.view.pos_x, f.view.pos_y) + plan.clearance;
+  f.view.pitch = 16;  // the nose a little down, for the view over the valley ahead
   f.speed = 150;
   f.target_speed = 200;
   sum.lowest_clearance = static_cast<int32_t>(plan.clearance);
@@ -164,6 +182,7 @@ std::vector<uint8_t> fly_tour(const TourPlan& plan, const skyrun::GroundFn& grou
         } else {
           int want_heading =
               static_cast<int>(std::lround(std::atan2(dy, dx) * 720.0 / std::numbers::pi));
+          towards = want_heading;
           int error = signed_angle(want_heading - f.view.heading);
           int want_bank_angle = std::clamp(error * 2, -160, 160);
           int bank = signed_angle(f.view.bank);
@@ -172,14 +191,16 @@ std::vector<uint8_t> fly_tour(const TourPlan& plan, const skyrun::GroundFn& grou
       } else {
         want_bank = std::clamp(-signed_angle(f.view.bank) / 6, -16, 16);
       }
-      // Climb or descend to the clearance over the ground ahead.
-      int32_t target_alt =
-          ground_ahead(f, ground, 16.0, towards) + static_cast<int32_t>(plan.clearance);
-      // The nose stays within 12 degrees of level, for the view, unless the ground close
-      // ahead calls for a steep climb.
-      int32_t near =
-          ground_ahead(f, ground, 4.0, towards) + static_cast<int32_t>(plan.clearance / 2);
-      int most_up = f.view.alt < near ? -110 : target_alt - f.view.alt > 120 ? -80 : -48;
+      // Climb or descend to the clearance over the ground of the next seconds.
+      const auto clearance = static_cast<int32_t>(plan.clearance);
+      int32_t target_alt = ground_ahead(f, ground, plan.lookahead, towards) + clearance;
+      int32_t near = ground_ahead(f, ground, 4.0, towards) + clearance * 3 / 4;
+      // The nose goes no higher than the view allows: the ground ahead stays a band above
+      // the bottom of the view (or lower, nose down, when the ground lies far below). Only
+      // ground close ahead overrides it.
+      int view_up = static_cast<int>(std::lround(highest_ground_angle(f, ground, plan.view_reach) +
+                                                 kViewBelowNose - plan.ground_band));
+      int most_up = f.view.alt < near ? -110 : -std::clamp(view_up, -20, 80);
       int want_pitch_angle = std::clamp((f.view.alt - target_alt) / 3, most_up, 40);
       int pitch = signed_angle(f.view.pitch);
       int want_pitch = std::clamp((want_pitch_angle - pitch) / 3, -16, 16);

@@ -28,11 +28,17 @@ struct TourEvent {
 struct TourPlan {
   std::vector<Waypoint> route;
   std::vector<TourEvent> events;  // in time order; the last one carries the end flag
-  double clearance = 130;         // world units kept above the highest ground ahead
+  double clearance = 80;          // world units kept above the highest ground ahead
+  double lookahead = 16;          // seconds of flight whose ground the clearance is kept over
+  // The view shows down to 10 degrees below the nose and as far as its far limit: the nose is
+  // raised no higher than keeps the ground ahead (out to `view_reach` world units) at least
+  // `ground_band` quarter degrees above the bottom of the view.
+  double view_reach = 2880;
+  double ground_band = 28;
 };
 
-// The route over the free-flight area (past the lake when its dam is given) and the events.
-TourPlan canned_tour_plan(int lake_a = -1, int lake_b = -1);
+// The route over the free-flight area of the Keldor terrain and the events.
+TourPlan canned_tour_plan();
 
 struct TourSummary {
   int frames = 0;

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <set>
 
+#include "platform/machine.h"
+#include "skyrun/flight/tour_hooks.h"
 #include "skyrun/flight/tour_replay.h"
+#include "skyrun/render/view_coverage.h"
 #include "skyrun/terrain/memory_files.h"
 #include "skyrun/terrain/terrain_cache.h"
 #include "tools/keldor/terrain_gen.h"
@@ -103,20 +106,81 @@ TEST(CannedTour, ShowsThePanelsAndSettingsAndEnds) {
   EXPECT_EQ(fly_tour(canned_tour_plan(), ridges), bytes);
 }
 
-TEST(CannedTour, FliesClearOfTheKeldorTerrain) {
-  TerrainSummary summary;
-  Heightmap map = generate_terrain(1990, &summary);
-  MemoryFiles files;
-  files.put(kDetailFile, write_detail_file(map, kHighResBlocks));
-  files.put(kOverviewFile, write_overview_file(map));
-  TerrainCache cache;
-  ASSERT_EQ(init_terrain(cache, files, kMaxSlots * 4096).fault, TerrainFault::kNone);
+// The Keldor terrain of the build (seed 1990), made once for the tests below.
+class KeldorTerrain : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Heightmap map = generate_terrain(1990);
+    files_ = new MemoryFiles;
+    files_->put(kDetailFile, write_detail_file(map, kHighResBlocks));
+    files_->put(kOverviewFile, write_overview_file(map));
+    cache_ = new TerrainCache;
+    ASSERT_EQ(init_terrain(*cache_, *files_, kMaxSlots * 4096).fault, TerrainFault::kNone);
+  }
+  static void TearDownTestSuite() {
+    delete cache_;
+    delete files_;
+  }
+  static int16_t ground(int32_t x, int32_t y) { return ground_height(*cache_, x, y); }
+
+  // The flying view from `s` as a machine of today draws it: the doubling rows at their upper
+  // limits, the panel shown.
+  ViewCoverage coverage(const TourState& s, int16_t far_diag) {
+    sv_.lod.first_double_diag = 48;
+    sv_.lod.first_double_axis = 36;
+    set_far_diag(sv_.lod, far_diag);
+    ViewState v;
+    v.pos_x = s.pos_x, v.pos_y = s.pos_y, v.alt = s.alt;
+    v.quarter_x = quarter_of(s.pos_x), v.quarter_y = quarter_of(s.pos_y);
+    v.heading = s.heading, v.pitch = s.pitch, v.bank = s.bank;
+    return flying_view_coverage(m_.video(), *cache_, sv_, v);
+  }
+
+  static MemoryFiles* files_;
+  static TerrainCache* cache_;
+  pc::Machine m_{pc::Config::quiet()};
+  StereoView sv_;
+};
+MemoryFiles* KeldorTerrain::files_ = nullptr;
+TerrainCache* KeldorTerrain::cache_ = nullptr;
+
+// Once a second of tour time the ground fills a good part of the view, and the tour never
+// comes near the ground.
+TEST_F(KeldorTerrain, TheCannedTourShowsTheGroundEverySecond) {
   TourSummary sum;
-  fly_tour(
-      canned_tour_plan(summary.lake_a, summary.lake_b),
-      [&cache](int32_t x, int32_t y) { return ground_height(cache, x, y); }, &sum);
+  TourBytes tour(fly_tour(canned_tour_plan(), ground, &sum));
   EXPECT_EQ(sum.crashes, 0);
   EXPECT_GT(sum.lowest_clearance, 16);
+  int64_t next = 1;
+  int frame = 0, seconds = 0;
+  int16_t far_diag = 240;
+  double total = 0;
+  for (;;) {
+    ReplayFrame f = next_replay_frame(tour, next);
+    if (f.end || f.exhausted) break;
+    for (const TourParameters& p : f.parameters) far_diag = p.far_diag;
+    if (!f.state || frame++ % 70 != 0) continue;
+    ViewCoverage c = coverage(*f.state, far_diag);
+    EXPECT_GE(c.share, 0.2) << "second " << seconds;
+    total += c.share;
+    ++seconds;
+  }
+  EXPECT_GE(seconds, 150);
+  EXPECT_GE(total / seconds, 0.4);
+}
+
+// A first free flight with no key pressed: from one unit over the ground, level, it flies on
+// over falling ground with the terrain in view.
+TEST_F(KeldorTerrain, TheFreeFlightStartsOverOpenGround) {
+  FlightState f = start_flight_state();
+  f.view.alt = ground(f.view.pos_x, f.view.pos_y) + 1;
+  for (int frame = 0; frame <= 30 * 70; ++frame) {
+    if (frame % 70 == 0) {
+      ViewCoverage c = coverage(tour_state_of(f), 240);
+      EXPECT_GE(c.share, 0.2) << "second " << frame / 70;
+    }
+    ASSERT_FALSE(flight_step(f, 1.0 / 70, ground)) << "crashed after " << frame / 70.0 << " s";
+  }
 }
 
 }  // namespace
