@@ -1,5 +1,6 @@
 #include "skyrun/flight/flight_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -105,10 +106,20 @@ bool flight_step(FlightState& f, double dt, const GroundFn& ground) {
   v.quarter_x = quarter_of(v.pos_x);
   v.quarter_y = quarter_of(v.pos_y);
 
+  return below_ground(f, ground);
+}
+
+bool below_ground(const FlightState& f, const GroundFn& ground) {
   // The terrain test uses the altitude's low 16 bits.
-  int16_t alt16 = static_cast<int16_t>(v.alt);
+  int16_t alt16 = static_cast<int16_t>(f.view.alt);
   if (alt16 >= kGroundTestBelow) return false;
-  return alt16 < ground(v.pos_x, v.pos_y);
+  return alt16 < ground(f.view.pos_x, f.view.pos_y);
+}
+
+void clamp_to_reach(ViewState& v) {
+  v.pos_x = std::clamp(v.pos_x, 0, kReachEast);
+  v.pos_y = std::clamp(v.pos_y, 0, kReachNorth);
+  v.alt = std::clamp(v.alt, 0, kReachTop);
 }
 
 void recover_from_crash(FlightState& f, const GroundFn& ground) {

@@ -47,6 +47,16 @@ using GroundFn = std::function<int16_t(int32_t pos_x, int32_t pos_y)>;
 // recover_from_crash).
 bool flight_step(FlightState& f, double dt, const GroundFn& ground);
 
+// The ground test of a step: only below kGroundTestBelow (the altitude's low 16 bits), true
+// when the aircraft is below the ground. Applies to replayed steps too.
+bool below_ground(const FlightState& f, const GroundFn& ground);
+
+// What a flight can reach: positions on the region's grid, altitudes from the ground's
+// lowest level up to what the altimeter shows (99,993 feet). A replayed state is held to it.
+inline constexpr int32_t kReachEast = 16 * 2815, kReachNorth = 16 * 1791;
+inline constexpr int32_t kReachTop = 15679;
+void clamp_to_reach(ViewState& v);
+
 // After a crash: climbs in steps of 16 until not below the ground, then 32 more; level,
 // stopped, target speed 200 and the controls centred.
 void recover_from_crash(FlightState& f, const GroundFn& ground);

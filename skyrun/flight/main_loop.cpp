@@ -266,6 +266,8 @@ void flight_step(Skyrun& s) {
   ViewState& v = s.flight.view;
   v.quarter_y = quarter_of(v.pos_y);
   if (s.run.recording && s.tour.record_step) s.tour.record_step(s);
+  // A replayed flight meets the ground as a flown one does.
+  if (below_ground(s.flight, [&s](int32_t x, int32_t y) { return s.ground(x, y); })) crash(s);
 }
 
 void run_main_loop(Skyrun& s) {

@@ -212,6 +212,7 @@ void apply_state(Skyrun& s, const TourState& st) {
   v.pitch = st.pitch;
   v.bank = st.bank;
   f.speed = st.speed;
+  clamp_to_reach(v);  // a damaged or hand-made file may hold any number
   v.quarter_x = quarter_of(v.pos_x);
   f.carry = {};
   if (!s.run.panel_on) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "platform/machine.h"
+#include "skyrun/flight/main_loop.h"
+#include "terrain_files.h"
 
 namespace skyrun {
 namespace {
@@ -20,13 +22,68 @@ struct Replay {
   pc::Machine m{pc::Config::quiet()};
   Skyrun s{m};
   TourSession t;
+  MemoryFiles terrain;
   void play(TourBytes tour) {
     t.replay_file = std::make_unique<TourBytes>(std::move(tour));
     t.replay_next = 1;
     s.run.replaying = true;
     s.run.panel_on = false;  // nothing drawn: the values alone
   }
+  // The stereo screen and a terrain, for replays that draw frames.
+  void open_screen_and_terrain() {
+    terrain.put(kDetailFile, testing::make_detail({}));
+    terrain.put(kOverviewFile, testing::make_overview());
+    ASSERT_EQ(init_terrain(s.cache, terrain, 16 * kBlockBytes).fault, TerrainFault::kNone);
+    open_stereo_screen(m.video(), s.sv.draw, true);
+    s.tour.replay_step = [this](Skyrun& sr) { replay_step(sr, t); };
+  }
 };
+
+// Whatever numbers a file holds, the replayed aircraft stays where a flight can be, and the
+// frame drawn from there is an ordinary one.
+TEST(TourReplayStep, AReplayedStateIsHeldToWhatAFlightCanReach) {
+  constexpr int32_t kLow = INT32_MIN, kHigh = INT32_MAX;
+  struct Case {
+    int32_t x, y, alt;
+    int32_t want_x, want_y, want_alt;
+  };
+  const Case cases[] = {
+      {kLow, kLow, kLow, 0, 0, 0},
+      {kHigh, kHigh, kHigh, kReachEast, kReachNorth, kReachTop},
+      {kLow, 4000, kHigh, 0, 4000, kReachTop},
+      {23000, kHigh, 700, 23000, kReachNorth, 700},
+  };
+  for (const Case& c : cases) {
+    Replay r;
+    r.open_screen_and_terrain();
+    TourState st{c.x, c.y, c.alt, 360, 0, 0, 200, 200, 0, 0};
+    r.play(tour_of({encode_state(st), encode_state(st, kEndRecordType)}));
+    replay_step(r.s, r.t);
+    const ViewState& v = r.s.flight.view;
+    EXPECT_EQ(v.pos_x, c.want_x);
+    EXPECT_EQ(v.pos_y, c.want_y);
+    EXPECT_EQ(v.alt, c.want_alt);
+    EXPECT_EQ(v.quarter_x, quarter_of(c.want_x));
+    draw_stereo_view(r.m.video().vga(), r.s.cache, r.s.sv, v, FrameRequest{});
+  }
+}
+
+// A replayed flight into the ground crashes as a flown one does: the crash picture, then the
+// aircraft level and stopped above the ground until the next record.
+TEST(TourReplayStep, AReplayBelowTheGroundCrashes) {
+  Replay r;
+  r.open_screen_and_terrain();
+  const int32_t x = 23000, y = 4000;
+  TourState st{x, y, r.s.ground(x, y) - 40, 360, 20, 0, 200, 200, 0, 4};
+  r.play(tour_of({encode_state(st), encode_state(st), encode_state(st, kEndRecordType)}));
+  double start = r.m.clock().now();
+  flight_step(r.s);
+  EXPECT_GE(r.m.clock().now() - start, 4.0);  // the crash picture stays 4 seconds
+  EXPECT_GE(r.s.flight.view.alt, r.s.ground(x, y) + 32);
+  EXPECT_EQ(r.s.flight.speed, 0);
+  EXPECT_EQ(r.s.flight.view.pitch, 0);
+  EXPECT_TRUE(r.s.run.replaying);  // the tour goes on with its next record
+}
 
 TEST(TourReplayStep, ParameterRecordsInARowAllTakeEffectInOneFrame) {
   TourParameters first;
