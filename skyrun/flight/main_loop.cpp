@@ -288,17 +288,25 @@ void run_main_loop(Skyrun& s) {
     draw_stereo_view(vga, s.cache, sv, s.flight.view, request);
     run.show_early = false;
 
-    // The panel, then the page at the display's retrace.
+    // The panel, then the page at the display's retrace. A panel drawn in full may hold a
+    // dialogue (the quit prompt, the parameters screen, the contour map, the FILE: field,
+    // the replay list) that waits for the user: that time is not flight time.
+    double held = 0;
+    auto panel = [&] {
+      double before = clock.now();
+      draw_panel(s);
+      held += clock.now() - before;
+    };
     if (run.panel_off_request) switch_panel_off(s);
     if (run.panel_on_request) {
       run.panel_on_request = false;
-      draw_panel(s);
+      panel();
     }
-    if (run.panel_redraw_request) draw_panel(s);
+    if (run.panel_redraw_request) panel();
     if (run.panel_on) update_instruments(s);
     s.m.wait_retrace();
     show_page(vga, sv.draw.page);
-    if (!run.paused) s.flight.frame_time = clock.now() - start;
+    if (!run.paused) s.flight.frame_time = clock.now() - start - held;
     adapt_detail(sv.lod, s.flight.frame_time);
 
     // Between frames: keys that came during the retrace wait are handled, not lost.

@@ -29,7 +29,10 @@ key Left
 key Left
 key Left
 key Left
-key Down
+key Up
+key Up
+key Up
+key Up
 wait 2.5
 snap crash
 wait 5
@@ -139,11 +142,12 @@ void check_flight(const Flight& f) {
   EXPECT_GT(e2e::count_colour(img, e2e::kRed, 0, 0, 639, view_bottom), 100);
   EXPECT_GT(e2e::count_colour(img, e2e::kCyan, 0, 0, 639, view_bottom), 100);
 
-  // Flying level into rising ground: the crash picture, then level, stopped and turning
+  // The nose pushed down into the ground: the crash picture, then level, stopped and turning
   // left with the rudder held (the compass counts down from north).
   e2e::Image crash = image("crash");
   EXPECT_GT(e2e::count_colour(crash, e2e::kBlack, 0, 0, 639, view_bottom), 300);
   std::string rec = r.read("recovered.txt");
+  EXPECT_LT(std::stoi(panel_text(rec, f.vga, 6, 22, 24)), 60);  // it starts again from 0 knots
   int compass = std::stoi(panel_text(rec, f.vga, 2, 25, 27));
   EXPECT_GT(compass, 300);
   EXPECT_LT(compass, 360);
@@ -214,6 +218,42 @@ void check_flight(const Flight& f) {
   std::string closing2 = r.read("closing2.txt");
   EXPECT_TRUE(has(closing2, "We hope you have enjoyed your tour."));
   EXPECT_TRUE(has(closing2, "(Press any key to exit)"));
+}
+
+// Half a minute in a dialogue does not move the flight: the speed and the altitude after it
+// are those of a frame later, for the parameters screen and the quit prompt answered N.
+TEST(SkyrunFlight, TimeInADialogueIsNoFlightTime) {
+  std::string dir = e2e::fresh_dir("skyrun-dialogue-time");
+  e2e::Run r = e2e::run_program("skyrun", std::string(e2e::kIntoFreeFlight) + R"S(wait 3
+snap before_params
+type "p"
+until "-> Cycle Time"
+wait 30
+key Enter
+until "View Direction"
+snap after_params
+wait 2
+snap before_quit
+key F10
+until "Are You Sure you"
+wait 30
+type "n"
+until "View Direction"
+snap after_quit
+quit
+)S",
+                                dir, {}, 120);
+  ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
+  auto reading = [&](const std::string& snap, int col, int width) {
+    return std::stoi(panel_text(r.read(snap + ".txt"), true, 6, col, col + width - 1));
+  };
+  for (auto [before, after] :
+       {std::pair{"before_params", "after_params"}, std::pair{"before_quit", "after_quit"}}) {
+    int speed = reading(before, 22, 3), alt = reading(before, 26, 5);
+    EXPECT_GT(speed, 10) << before;
+    EXPECT_LE(reading(after, 22, 3), speed + 5) << after;  // 10 knots a second at most
+    EXPECT_LE(std::abs(reading(after, 26, 5) - alt), 60) << after;
+  }
 }
 
 TEST(SkyrunFlight, FreeFlightOnTheVgaScreen) {
