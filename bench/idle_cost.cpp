@@ -4,12 +4,14 @@
 // /proc/PID/task/*/schedstat) and its wake-ups (voluntary and involuntary context
 // switches of all its threads, from /proc/PID/task/*/status).
 //
-//   bench_idle_cost [--program korvel|pxldraw|skyrun] [--screen text|graphics]
+//   bench_idle_cost [--program korvel|pxldraw|skyrun] [--screen text|graphics|flying]
 //                   [--window] [--sound] [--seconds 30] [--settle 3] [--also PID]
 //
 // --screen graphics has the far end draw a circle, which puts korvel on its graphics
-// screen. --window runs the program in its window on $DISPLAY (an Xvfb will do); else it
-// runs headless. --sound opens the audio device as a user's run does (else PC_SOUND=off).
+// screen; for skyrun, --screen flying goes through the title and the introduction to the
+// free flight, which then flies on by itself. --window runs the program in its window on $DISPLAY
+// (an Xvfb will do); else it runs headless. --sound opens the audio device as a user's run does
+// (else PC_SOUND=off).
 // --also PID counts another process over the same stretch too (the X
 // server, which does the drawing a window's presents ask for).
 #include <arpa/inet.h>
@@ -38,6 +40,7 @@ namespace {
 struct Options {
   std::string program = "korvel";
   bool graphics = false;
+  bool flying = false;
   bool window = false;
   bool sound = false;
   double seconds = 30;
@@ -88,6 +91,7 @@ bool parse(int argc, char** argv, Options& o) {
       o.program = v;
     } else if (a == "--screen" && (v = value())) {
       o.graphics = std::string(v) == "graphics";
+      o.flying = std::string(v) == "flying";
     } else if (a == "--seconds" && (v = value())) {
       o.seconds = std::atof(v);
     } else if (a == "--settle" && (v = value())) {
@@ -150,7 +154,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: %s [--program korvel|pxldraw|skyrun] [--screen text|graphics] "
+                 "usage: %s [--program korvel|pxldraw|skyrun] [--screen text|graphics|flying] "
                  "[--window] [--sound] [--seconds S] [--settle S] [--also PID]\n",
                  argv[0]);
     return 2;
@@ -180,6 +184,13 @@ int main(int argc, char** argv) {
                                           "key Space\ntype \"go\"\nuntil \"idle now\" 30\n";
   }
 
+  if (o.program == "skyrun" && o.flying) {
+    std::ofstream script(dir + "/script.txt");
+    script << "until \"D E M O   V E R S I O N   1 . 0\" 30\nwait 1\n";
+    for (int i = 0; i < 8; ++i) script << "key Space\nwait 0.3\n";
+    script << "until \"Enter 1 for the canned tour.\" 30\ntype \"2\"\n";
+  }
+
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) _exit(126);
@@ -191,6 +202,7 @@ int main(int argc, char** argv) {
       ::setenv("PC_COM2", ("tcp:127.0.0.1:" + std::to_string(port)).c_str(), 1);
       ::setenv("PC_SCRIPT", (dir + "/script.txt").c_str(), 1);
     }
+    if (o.program == "skyrun" && o.flying) ::setenv("PC_SCRIPT", (dir + "/script.txt").c_str(), 1);
     int null = ::open("/dev/null", 0);
     if (null >= 0) ::dup2(null, 0);
     ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
@@ -221,6 +233,7 @@ int main(int argc, char** argv) {
     } else {
       std::string what = o.program;
       if (o.program == "korvel") what += o.graphics ? ", graphics screen" : ", text screen";
+      if (o.flying) what += ", flying";
       std::printf("%s, %s, %.0f s: %.3f %% of a core, %.1f wake-ups/s\n", what.c_str(),
                   o.window ? "window" : "headless", dt,
                   100.0 * (a1.cpu_seconds - a0.cpu_seconds) / dt,

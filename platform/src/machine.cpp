@@ -217,10 +217,19 @@ void Machine::wait_retrace() {
     last_retrace_ = now;
     return;
   }
+  // One rest until the retrace is due, cut short by what else falls due meanwhile (window
+  // events wake it too); the virtual clock, a running script and queued music keep their
+  // 1 ms steps (idle_rest). What the program said is due waits for the program, which is
+  // here until the retrace. A real rest is cut to whole microseconds: it reaches a hair past
+  // the retrace, so as not to wake just before it and rest again.
+  double program_due = program_due_;
+  program_due_ = -1;
   while ((now = clock_->now()) < target) {
     service();
-    idle(std::min(0.001, target - now));
+    double left = target - now + (clock_->is_virtual() ? 0.0 : 1e-6);
+    idle(std::min(idle_rest(), left));
   }
+  if (program_due_ < 0) program_due_ = program_due;
   last_retrace_ = target;
 }
 
