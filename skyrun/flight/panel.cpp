@@ -1,6 +1,9 @@
 // The panel's lines, readings, markers and rose.
 #include "skyrun/flight/panel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/machine.h"
 #include "skyrun/render/rounding.h"
 
@@ -120,7 +123,6 @@ void draw_throttle_marker(Skyrun& s, bool draw) {
   line(s, 410, y - 2, 412, y, c);
   line(s, 412, y, 410, y + 2, c);
   line(s, 410, y + 2, 406, y + 2, c);
-  line(s, 406, y + 2, 404, y + 2, c);
   line(s, 404, y + 2, 404, y, c);
 }
 
@@ -150,6 +152,7 @@ void update_instruments(Skyrun& s) {
   draw_bars(s, s.marks.bars, kErase);
   s.marks.bars = horizon_bars(v.pitch, v.bank, s.vga());
   draw_bars(s, s.marks.bars, kInk);
+  update_status_word(s);
 
   if (s.panel.right_state == kStateTiming) {
     const Lod& lod = s.sv.lod;
@@ -198,12 +201,24 @@ void draw_panel_frame(Skyrun& s) {
   draw_elevator_marker(s, true);
   draw_throttle_marker(s, true);
   s.marks.bars = {};  // the cleared panel holds no bars
+  s.marks.status_word.clear();
+  update_status_word(s);
+}
+
+void update_status_word(Skyrun& s) {
+  // The word blinks as it did when the pages flipped once a frame of `cycle_time`: shown for
+  // one cycle time, away for the next. The pages flip 70 times a second here, too fast to
+  // read a word that changes with them, so the clock takes it away and brings it back, and
+  // it is drawn black on both pages.
+  std::string word;
   if (s.run.replaying || s.run.recording) {
-    pc::TextScreen& t = s.m.text();
-    t.set_colour(3, 0);  // black on page 0, white on page 1: blinks with the page flips
-    t.locate(s.panel_text_row(3), 22);
-    t.write(s.run.replaying ? "Replaying" : "Recording");
+    double period = std::max(0.1, s.sv.lod.cycle_time);
+    if (static_cast<int64_t>(std::floor(s.m.clock().now() / period)) % 2 == 0)
+      word = s.run.replaying ? "Replaying" : "Recording";
   }
+  if (word == s.marks.status_word) return;
+  print_panel(s, 3, 22, word.empty() ? std::string(9, ' ') : word);
+  s.marks.status_word = word;
 }
 
 void redraw_rose(Skyrun& s) {

@@ -2,6 +2,7 @@
 // The instrument panel below the view: box lines, compass, speed and altitude readings, the
 // artificial horizon, the three control markers, the view-direction rose, and the two text
 // panels with their states (help texts, quit prompt, parameters screen).
+#include <string>
 #include <string_view>
 
 #include "skyrun/flight/skyrun_state.h"
@@ -22,6 +23,10 @@ void draw_panel_texts(Skyrun& s);
 // The readings of one frame: compass, altitude, speed, artificial horizon (and the timing
 // page's values in right state 99).
 void update_instruments(Skyrun& s);
+
+// "Replaying" or "Recording" at panel row 3, column 22 while a replay or a recording runs,
+// shown for one cycle time and away for the next; blank otherwise.
+void update_status_word(Skyrun& s);
 
 // Each draws (colour 15) or erases (colour 0) its marker at the input's current value.
 void draw_rudder_marker(Skyrun& s, bool draw);

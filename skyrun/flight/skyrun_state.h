@@ -53,6 +53,7 @@ struct PanelMarks {
   HorizonBars bars;
   std::array<int, 6> rose{532, 416, 540, 424, 524, 424};  // tip, barb, barb of key 8 (VGA)
   int rose_key = 8;
+  std::string status_word;  // "Replaying", "Recording" or empty: what panel row 3 shows
 };
 
 // The last values the projection worked with, for the error screen.

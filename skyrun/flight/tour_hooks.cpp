@@ -17,6 +17,7 @@ constexpr size_t kFileField = 12;
 
 void blank_status_word(Skyrun& s) {
   if (s.run.panel_on) print_panel(s, 3, 22, "         ");
+  s.marks.status_word.clear();
 }
 
 void stop_replay(Skyrun& s, TourSession& t) {

@@ -47,7 +47,7 @@ TEST(TextPanels, EachStateOnBothScreens) {
   };
   const Case cases[] = {
       {1, 1, 1, "     Functions     ", " + = Increase Speed"},
-      {1, 1, 6, "F9-Params F10-Exit ", " change direction. "},
+      {1, 1, 6, "P-Params  F10-Exit ", " change direction. "},  // F9 is stereo
       {2, 2, 2, "SPACE BAR - Pause/ ", " 7    8    9       "},
       {2, 2, 6, "F10 - Exit         ", " 1    2    3       "},
       {3, 3, 6, "                   ", "   Contour map     "},
@@ -102,6 +102,50 @@ TEST(TextPanels, DisplayTypeSwitchesOnVgaOnlyAtEnter) {
     EXPECT_EQ(f.m.video().mode(), 0x10) << vga;
     EXPECT_EQ(f.s.panel.left_request, 2);  // the saved states come back next frame
   }
+}
+
+// The throttle marker: five edges and the vertical one at x = 404; the corner from (404,
+// y + 2) to (406, y + 2) stays open.
+TEST(Markers, ThrottleMarkerEdges) {
+  for (bool vga : {true, false}) {
+    PanelFixture f(pc::Adapter::kVga, vga);
+    f.show(2, 2);
+    int y = (vga ? 455 : 327) - 20;  // target speed 200
+    auto ink = [&](int x, int py) { return f.m.video().pixel_at(x, py) == 15; };
+    EXPECT_TRUE(ink(404, y)) << vga;
+    EXPECT_TRUE(ink(404, y + 1));
+    EXPECT_TRUE(ink(408, y - 2));
+    EXPECT_TRUE(ink(412, y));
+    EXPECT_TRUE(ink(408, y + 2));
+    EXPECT_TRUE(ink(406, y + 2));
+    EXPECT_FALSE(ink(405, y + 2));
+  }
+}
+
+// "Replaying" blinks once per cycle time (0.5 s), not with every page flip at 70 a second;
+// the word goes when the replay stops.
+TEST(TextPanels, ReplayingBlinksWithTheCycleTime) {
+  PanelFixture f(pc::Adapter::kVga, true);
+  f.s.run.replaying = true;
+  f.show(2, 2);
+  int changes = 0, shown = 0;
+  bool last = f.text(3, 22, 30) == "Replaying";
+  for (int frame = 0; frame < 140; ++frame) {  // two seconds
+    f.m.wait_retrace();
+    update_instruments(f.s);
+    std::string word = f.text(3, 22, 30);
+    ASSERT_TRUE(word == "Replaying" || word == "         ") << word;
+    bool now = word == "Replaying";
+    changes += now != last;
+    shown += now;
+    last = now;
+  }
+  EXPECT_GE(changes, 3);
+  EXPECT_LE(changes, 5);
+  EXPECT_NEAR(shown, 70, 6);
+  f.s.run.replaying = false;
+  update_instruments(f.s);
+  EXPECT_EQ(f.text(3, 22, 30), "         ");
 }
 
 }  // namespace
