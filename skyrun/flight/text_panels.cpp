@@ -29,7 +29,7 @@ void draw_left(Skyrun& s) {
     case kStateHelp:
       rows_at(s, kLeftCol,
               {"     Functions     ", "F1-Menu   F2-View  ", "F3-Locate F4-Maps  ",
-               "F5-Shift  F6-Disply", "F7-Record F8-Replay", "F9-Params F10-Exit "});
+               "F5-Shift  F6-Disply", "F7-Record F8-Replay", "P-Params  F10-Exit "});
       break;
     case kStateFunctions:
       rows_at(s, kLeftCol,

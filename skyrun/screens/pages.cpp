@@ -1,4 +1,5 @@
 // The introduction pages, the closing screens and the error screen.
+#include <cstdio>
 #include <vector>
 
 #include "platform/machine.h"
@@ -121,6 +122,32 @@ void show_closing_screens(pc::Machine& m) {
   wait_or_key(m, 30);
 }
 
+std::vector<std::string> wrap_words(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t end = text.find(' ', i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(i, end - i);
+    i = end;
+    if (word.empty()) break;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    // A word longer than a line (a long folder name) is cut across lines.
+    while (word.size() > width) {
+      lines.emplace_back(word.substr(0, width));
+      word.remove_prefix(width);
+    }
+    if (!word.empty()) line += (line.empty() ? "" : " ") + std::string(word);
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 void show_error_screen(Skyrun& s, int error_number, const std::string& detail) {
   pc::Machine& m = s.m;
   pc::TextScreen& t = m.text();
@@ -157,10 +184,18 @@ void show_error_screen(Skyrun& s, int error_number, const std::string& detail) {
     t.locate(19 + int(i), 40);
     t.write(lines[i]);
   }
-  // What went wrong, in words, above the numbers.
+  // What went wrong, in words, above the numbers (and on standard error, where it can be
+  // copied): wrapped at blanks into lines of the screen's width, ending on row 18.
   if (!detail.empty()) {
-    t.locate(17, 1);
-    t.write(detail.substr(0, 79));
+    std::fprintf(stderr, "skyrun: ERROR %d: %s\n", error_number, detail.c_str());
+    std::vector<std::string> wrapped = wrap_words(detail, 79);
+    constexpr int kFirstRow = 9, kLastRow = 18;
+    if (wrapped.size() > size_t(kLastRow - kFirstRow + 1)) wrapped.resize(kLastRow - kFirstRow + 1);
+    int row = kLastRow + 1 - int(wrapped.size());
+    for (const std::string& line : wrapped) {
+      t.locate(row++, 1);
+      t.write(line);
+    }
   }
   m.keyboard().flush();
   m.keyboard().wait_key();

@@ -38,6 +38,9 @@ void show_closing_screens(pc::Machine& m);
 // then back to the text screen.
 void show_error_screen(Skyrun& s, int error_number, const std::string& detail);
 
+// `text` in lines of at most `width` characters, broken at blanks; a longer word is cut.
+std::vector<std::string> wrap_words(std::string_view text, size_t width);
+
 // The names of the files in `dir` that match a DOS pattern such as "KELD*.SDW".
 std::vector<std::string> matching_files(const std::filesystem::path& dir, std::string_view pattern);
 

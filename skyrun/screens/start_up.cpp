@@ -97,7 +97,12 @@ void open_terrain(Skyrun& s) {
   for (const auto& d : terrain_search_dirs(s.m.config().program_dir))
     if (d != dirs.front()) dirs.push_back(d);
   auto dir = find_terrain_dir(dirs);
-  if (!dir) throw pc::RuntimeError(pc::kFileNotFound, "KELDORD.QD1 and KELDORD.QD4 not found");
+  if (!dir) {
+    std::string looked;
+    for (const auto& d : dirs) looked += (looked.empty() ? "" : ", ") + d.string();
+    throw pc::RuntimeError(pc::kFileNotFound,
+                           "KELDORD.QD1 and KELDORD.QD4 not found; looked in " + looked);
+  }
   auto host = std::make_unique<HostDirectory>(*dir);
   TerrainInit init = init_terrain(s.cache, *host, kMaxSlots * kBlockBytes);
   if (init.fault != TerrainFault::kNone) {
