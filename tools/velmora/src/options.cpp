@@ -25,6 +25,8 @@ std::string usage() {
          "               [--seed N] [--no-simulated] [--max-connections N]\n"
          "               [--queue-limit BYTES] [--io-threads N] [--sign-in-time SECONDS]\n"
          "               [--unsigned-per-address N] [--test-hashes]\n"
+         "               [--dialout-port N] [--dialout-port-file FILE] [--dialout-account A]\n"
+         "               [--dialout-password-file FILE] [--dialout-silent STAGE]\n"
          "  --port N             TCP port (default 6401; 0 picks a free one)\n"
          "  --port-file FILE     write the port there once listening\n"
          "  --listen ADDR        address to listen on (default 127.0.0.1)\n"
