@@ -224,7 +224,7 @@ TEST(PxldrawFiles, ExistingFilesAreGuardedAndAFailedSaveLeavesThemIntact) {
        "key o\nwait 0.1\n";
   s += file_op(kSaveCell, "bad");
   s.resize(s.size() - std::string("wait 0.2\n").size());
-  s += std::string("until \"could not be written\"\n") + kAnyKey;
+  s += std::string("until \"ERROR : BAD.PXL not saved (\"\n") + kAnyKey;
   s += file_op(kSaveCell, "old") + "key o\nwait 0.1\n";
   s += cell(kExitCell) + "until \"(S)ave or (Q)uit anyway\"\nkey q\n";
   e2e::Run r = run_pxldraw(s, dir);
