@@ -24,7 +24,9 @@ TEST(ToolBar, EveryIconLiesWholeInsideItsCell) {
         ++(in ? inside : outside);
       }
     EXPECT_EQ(outside, 0) << "cell " << cell;
-    if (cell != 9 && cell != 10) EXPECT_GT(inside, 0) << "cell " << cell;  // 9, 10 are empty
+    if (cell != 9 && cell != 10) {  // 9 and 10 have no icon
+      EXPECT_GT(inside, 0) << "cell " << cell;
+    }
   }
 }
 
