@@ -305,7 +305,9 @@ void ScriptRunner::feed_mouse() {
   if (finished()) {
     // The last press and release are taken, and the program has looked at the mouse once
     // more since: it has seen them.
-    if (all_input_taken() && ++mouse_looks_after_end_ >= 2) end_when_headless();
+    if (!all_input_taken()) return;
+    if (mouse_looks_after_end_ < 2) ++mouse_looks_after_end_;
+    if (mouse_looks_after_end_ == 2) end_when_headless();
     return;
   }
   ScriptCommand& c = cmds_[pos_];

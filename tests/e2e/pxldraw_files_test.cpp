@@ -191,7 +191,7 @@ TEST(PxldrawFiles, AppendOnAFullDiskLeavesTheFileAsItWas) {
   std::string s = kPastStartUp;
   s += cell(kCircleCell) + click(320, 175) + click(323, 179) + cell(kWaitCell);
   s += file_op(kSaveCell, "full") + "until \"(A)ppend or (O)verwrite?\"\nkey a\n";
-  s += "until \"could not be written\"\n" + std::string(kAnyKey);
+  s += "until \"ERROR : FULL.PXL not saved (\"\n" + std::string(kAnyKey);
   s += cell_then(kExitCell, "until \"(S)ave or (Q)uit anyway\"\n") + "key q\n";
   e2e::Run r;
   {
