@@ -4,7 +4,18 @@
 include(GNUInstallDirs)
 
 set(SUITE_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
-add_custom_target(suite_man_pages ALL)
+
+# Where the demo service's systemd unit goes, decided when installing: systemd reads system
+# units from /usr/lib and /usr/local/lib; any other prefix (~/.local) keeps the unit with the
+# service's files, to be copied to /etc/systemd/system by hand. @UNITDIR@ in a template.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" OR CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
+    set(SUITE_UNIT_DIR lib/systemd/system)
+  else()
+    set(SUITE_UNIT_DIR ${CMAKE_INSTALL_DATADIR}/velmora)
+  endif()
+  set(UNITDIR \"\${CMAKE_INSTALL_PREFIX}/\${SUITE_UNIT_DIR}\")
+")
 
 # Writes `template` at install time into DESTINATION/NAME with @BINDIR@, @DATADIR@ and
 # @LOCALSTATEDIR@ set to the folders of the prefix being installed into, so that the same
@@ -18,6 +29,28 @@ function(suite_install_configured template destination)
     message(STATUS \"Installing: \${out}\")
     configure_file(\"${template}\" \"\${out}\" @ONLY)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/${destination}/${name}\")
+  ")
+endfunction()
+
+# Installs a manual page (a template, like suite_install_configured, so that it names the
+# folders of the prefix being installed into) compressed into man/manSECTION.
+function(suite_install_man_page page)
+  get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${name})
+  set(man ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(CODE "
+    set(BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+    set(configured \"${CMAKE_BINARY_DIR}/man/${name}\")
+    configure_file(\"${page}\" \"\${configured}\" @ONLY)
+    set(out \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${man}/${name}.gz\")
+    message(STATUS \"Installing: \${out}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${man}\")
+    execute_process(COMMAND gzip -9n -c \"\${configured}\" OUTPUT_FILE \"\${out}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"cannot compress \${configured}\")
+    endif()
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/${man}/${name}.gz\")
   ")
 endfunction()
 
@@ -62,17 +95,7 @@ function(suite_install_program target)
   endforeach()
   foreach(page ${arg_MAN})
     get_filename_component(page ${page} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
-    get_filename_component(page_name ${page} NAME)
-    string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page_name})
-    set(gz ${CMAKE_BINARY_DIR}/man/${page_name}.gz)
-    add_custom_command(OUTPUT ${gz}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND gzip -9n -c ${page} > ${gz}
-      DEPENDS ${page}
-      VERBATIM)
-    add_custom_target(${target}_man_${section} DEPENDS ${gz})
-    add_dependencies(suite_man_pages ${target}_man_${section})
-    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    suite_install_man_page(${page})
   endforeach()
 endfunction()
 
@@ -89,7 +112,7 @@ suite_install_program(skyrun
 suite_install_program(velmora DATA_DIR ${CMAKE_BINARY_DIR}/bin/velmora-data
   MAN packaging/man/velmora.1)
 # The service for systemd: loopback, its data in /var/lib/velmora.
-suite_install_configured(${SUITE_PACKAGING}/systemd/velmora.service lib/systemd/system)
+suite_install_configured(${SUITE_PACKAGING}/systemd/velmora.service \${SUITE_UNIT_DIR})
 suite_install_program(keldor MAN packaging/man/keldor.1)
 # The terrain data set that the build made with keldor is skyrun's.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/keldor-data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyrun)

@@ -22,7 +22,10 @@ void apply_colours(Terminal& t) {
 }
 
 void select_colour(Terminal& t, int fg, int bg) {
-  t.m.text().set_colour(fg, on_graphics(t) ? 0 : bg);
+  // A bright background (8..15) would set the attribute's blink bit and make the text blink
+  // half the time: it is shown as its dim form (15 as light grey), steady. Only a foreground
+  // with 16 added blinks.
+  t.m.text().set_colour(fg, on_graphics(t) ? 0 : bg & 7);
 }
 
 void put_cursor(Terminal& t) {

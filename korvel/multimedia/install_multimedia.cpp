@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "korvel/core/key_codes.h"
 #include "korvel/multimedia/design_system.h"
 #include "korvel/multimedia/execute_command.h"
 #include "korvel/multimedia/graphics_cursor.h"
@@ -14,13 +15,7 @@
 
 namespace korvel {
 
-namespace {
-
-constexpr uint8_t kEndKey = 79;
-constexpr uint8_t kCtrlEndKey = 117;
-constexpr uint8_t kAltG = 34;
-
-}  // namespace
+namespace {}  // namespace
 
 void run_framed_command(Media& md, std::string_view body) {
   record_command(md.t.picture_list, body);
@@ -50,15 +45,18 @@ MultimediaModule& install_multimedia(Terminal& t) {
   t.hooks.graphics_cursor_restore = [](Terminal& t) { graphics_cursor_restore(t); };
   t.hooks.graphics_cursor_redraw = [](Terminal& t) { graphics_cursor_redraw(t); };
   t.hooks.opening_pictures = [](Terminal& t) { show_opening_pictures(t); };
-  t.commands[kEndKey] = [mm](Terminal& t) {
+  t.commands[scan::kEnd] = [mm](Terminal& t) {
     Media md = mm->media(t);
     redraw_picture(md);
   };
-  t.commands[kCtrlEndKey] = [](Terminal& t) { clear_picture(t); };
-  t.commands[kAltG] = [mm](Terminal& t) {
-    Media md = mm->media(t);
-    graphics_design(md);
-  };
+  t.commands[scan::kCtrlEnd] = [](Terminal& t) { clear_picture(t); };
+  // ALT-Z, which help page 2 offers for trying graphic commands, opens the same design mode.
+  for (uint8_t key : {scan::kAltG, scan::kAltZ}) {
+    t.commands[key] = [mm](Terminal& t) {
+      Media md = mm->media(t);
+      graphics_design(md);
+    };
+  }
   install_voice(t, *mm);
   return *mm;
 }

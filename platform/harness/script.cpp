@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/backend.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -265,9 +266,25 @@ void ScriptRunner::tick() {
   }
 }
 
+bool ScriptRunner::all_input_taken() const {
+  Mouse& mouse = m_.mouse();
+  return !m_.keyboard().has_buffered() && pending_release_ < 0 && !mouse.press_untaken(0) &&
+         !mouse.press_untaken(1);
+}
+
+void ScriptRunner::end_when_headless() {
+  // In a window the person at it takes over; headless nothing else can give input, so the
+  // run ends as if the script had ended with quit.
+  if (!m_.backend().interactive()) m_.request_exit(0);
+}
+
 void ScriptRunner::feed_keyboard() {
   tick();
-  if (finished()) return;
+  if (finished()) {
+    // The program has taken every key and asks for another.
+    if (all_input_taken()) end_when_headless();
+    return;
+  }
   ScriptCommand& c = cmds_[pos_];
   if (c.kind == ScriptCommand::kKey) {
     m_.keyboard().push(c.key);
@@ -285,7 +302,14 @@ void ScriptRunner::feed_keyboard() {
 
 void ScriptRunner::feed_mouse() {
   tick();
-  if (finished()) return;
+  if (finished()) {
+    // The last press and release are taken, and the program has looked at the mouse once
+    // more since: it has seen them.
+    if (!all_input_taken()) return;
+    if (mouse_looks_after_end_ < 2) ++mouse_looks_after_end_;
+    if (mouse_looks_after_end_ == 2) end_when_headless();
+    return;
+  }
   ScriptCommand& c = cmds_[pos_];
   Mouse& mouse = m_.mouse();
   const double now = m_.clock().now();

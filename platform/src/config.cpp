@@ -53,6 +53,7 @@ Config Config::from_environment() {
   if (v.empty()) {
     bool display = !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty();
     c.video = display ? VideoBackend::kSdl : VideoBackend::kHeadless;
+    c.video_chosen = false;
   } else if (v == "sdl") {
     c.video = VideoBackend::kSdl;
   } else if (v == "headless") {

@@ -51,10 +51,14 @@ Machine::Machine(Config cfg) : cfg_(std::move(cfg)) {
   files_ = std::make_unique<Files>(*this);
   process_ = std::make_unique<Process>(*this);
   if (cfg_.video == VideoBackend::kSdl) {
-    backend_ = make_sdl_backend(*this);
-    if (!backend_)
-      std::fprintf(stderr, "PC_VIDEO=sdl: no window could be opened; running headless\n");
+    backend_ = make_sdl_backend(*this, &no_window_);
+    if (!backend_ && no_window_.empty()) no_window_ = "the video driver failed";
+  } else if (!cfg_.video_chosen) {
+    no_window_ = "DISPLAY is not set";
   }
+  // A script still drives a run without a window; without one, run() ends it.
+  if (!no_window_.empty() && !cfg_.script.empty())
+    std::fprintf(stderr, "no window could be opened (%s); running headless\n", no_window_.c_str());
   if (!backend_) backend_ = make_headless_backend(*this);
   if (!cfg_.script.empty()) {
     std::ifstream in(cfg_.script, std::ios::binary);
@@ -246,6 +250,15 @@ int run(const std::function<int(Machine&)>& program) {
     m = std::make_unique<Machine>(cfg);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  if (!m->no_window().empty() && cfg.script.empty()) {
+    // Nobody could see it and nothing could give it input: it would run on unseen.
+    std::fprintf(stderr,
+                 "no window could be opened (%s), and without a window or a script nothing can "
+                 "give the program input: it ends. Start it where a display is reachable, or "
+                 "give it a script (PC_SCRIPT).\n",
+                 m->no_window().c_str());
     return 2;
   }
   int status = 0;

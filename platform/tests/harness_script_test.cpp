@@ -118,6 +118,7 @@ TEST(ScriptRun, BackToBackClicksReachACountingProgramAsPressesOfTheirOwn) {
                     "click left 10 20\nclick left 30 40\nclick right 50 60\nclick left 70 80\n");
   pc::Mouse& mouse = m->mouse();
   std::vector<Press> seen;
+  int buttons = -1;
   for (int i = 0; i < 10000 && seen.size() < 4; ++i) {
     for (int b : {1, 0}) {
       pc::ButtonCount c = mouse.presses(b);
@@ -125,13 +126,15 @@ TEST(ScriptRun, BackToBackClicksReachACountingProgramAsPressesOfTheirOwn) {
       seen.push_back({b, c.count, c.x, c.y});
       mouse.presses(1 - b);
     }
-    mouse.state();
+    buttons = mouse.state().buttons;
   }
   const std::vector<Press> expected = {
       {0, 1, 10, 20}, {0, 1, 30, 40}, {1, 1, 50, 60}, {0, 1, 70, 80}};
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(mouse.state().buttons, 0);
+  EXPECT_EQ(buttons, 0);
   EXPECT_TRUE(m->script()->finished());
+  // Every press taken and the mouse looked at since: the headless run ends as if quit came.
+  EXPECT_THROW(mouse.state(), pc::ProgramExit);
 }
 
 TEST(ScriptRun, APollingProgramSeesEachClickDownThenUp) {

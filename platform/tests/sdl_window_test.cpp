@@ -172,15 +172,18 @@ class SdlWindow : public testing::Test {
   SDL_Window* window_ = nullptr;
 };
 
-TEST_F(SdlWindow, SizesFollowTheModeAndInputReachesTheMachine) {
+TEST_F(SdlWindow, TheSizeStaysAcrossModesAndInputReachesTheMachine) {
   EXPECT_TRUE(backend_->interactive());
   SDL_Point s = window_size();
   EXPECT_EQ(s.x, 720);  // 25-row text at scale 1
   EXPECT_EQ(s.y, 540);
-  backend_->present(frame(640, 350));
-  s = window_size();
-  EXPECT_EQ(s.x, 640);
-  EXPECT_EQ(s.y, 480);
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{720, 400}, std::pair{640, 350}}) {
+    backend_->present(frame(w, h));
+    settle();
+    s = window_size();
+    EXPECT_EQ(s.x, 720) << w << "x" << h;  // the picture is scaled into the same window
+    EXPECT_EQ(s.y, 540) << w << "x" << h;
+  }
 
   key(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a");
   key(SDL_SCANCODE_Q, SDLK_q, KMOD_LALT, "q");
@@ -196,8 +199,8 @@ TEST_F(SdlWindow, SizesFollowTheModeAndInputReachesTheMachine) {
   ev.button.windowID = SDL_GetWindowID(window_);
   ev.button.button = SDL_BUTTON_RIGHT;
   ev.button.state = SDL_PRESSED;
-  ev.button.x = 320;
-  ev.button.y = 240;
+  ev.button.x = 360;  // the middle of the 720x540 window
+  ev.button.y = 270;
   SDL_PushEvent(&ev);
   backend_->pump();
   ButtonCount right = m_->mouse().presses(1);
@@ -261,6 +264,9 @@ TEST_F(SdlWindow, TheHostPointerGoesWhereTheProgramPutsIt) {
     GTEST_SKIP() << "no X pointer: video driver " << SDL_GetCurrentVideoDriver();
   m_->video().set_mode(0x12);
   backend_->present(frame(640, 480));
+  // A window of the frame's own size: window and driver positions are the same.
+  SDL_SetWindowSize(window_, 640, 480);
+  settle();
   Mouse& mouse = m_->mouse();
   SDL_Point win;
   SDL_GetWindowPosition(window_, &win.x, &win.y);

@@ -103,10 +103,12 @@ TEST(SerialModem, PhonebookMatchesDigitsOnly) {
     EXPECT_EQ(e->host, "127.0.0.1");
     EXPECT_EQ(e->port, 6401);
     EXPECT_FALSE(e->telnet);
+    EXPECT_TRUE(e->service);  // the modem may start the demo service for it
   }
   auto node = b.find("555-0177");
   ASSERT_TRUE(node);
   EXPECT_EQ(node->port, 6402);
+  EXPECT_FALSE(node->service);
 
   Phonebook f = Phonebook::parse(
       "# the club\n\n555 1234  bbs.example.org:2323 telnet 9600\r\n1-800-555-0000 [::1]:23\n");
@@ -119,6 +121,16 @@ TEST(SerialModem, PhonebookMatchesDigitsOnly) {
   EXPECT_EQ(e->speed, 9600u);
   EXPECT_EQ(f.find("18005550000")->host, "::1");
   EXPECT_FALSE(f.find("555-0124"));  // a file replaces the built-in numbers
+  EXPECT_FALSE(e->service);
+  // A file's entry for one of the service's numbers is the service's when it is on this
+  // machine.
+  Phonebook own = Phonebook::parse(
+      "555-0124 127.0.0.1:7000\n1-617-555-0196 localhost:7001\n555-0112 bbs.example.org:23\n"
+      "555-1234 127.0.0.1:7002\n");
+  EXPECT_TRUE(own.find("555-0124")->service);
+  EXPECT_TRUE(own.find("16175550196")->service);
+  EXPECT_FALSE(own.find("555-0112")->service);
+  EXPECT_FALSE(own.find("555-1234")->service);
 
   for (const char* bad : {"host:23\n", "5551234\n", "555 host:99999\n", "555 host:23 fast\n"})
     EXPECT_THROW(Phonebook::parse(bad), std::runtime_error) << bad;

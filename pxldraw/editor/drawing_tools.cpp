@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/draw.h"
+#include "pxldraw/editor/alert_texts.h"
 #include "pxldraw/editor/messages.h"
 #include "pxldraw/editor/picture.h"
 #include "pxldraw/editor/rubber_band.h"
@@ -14,8 +15,6 @@
 namespace pxldraw {
 
 namespace {
-
-constexpr char kBufferFull[] = "WARNING : Array buffer full!  Press any key...";
 
 int button_colour(const Editor& e, int button) {
   return button == kLeftButton ? e.left_colour : e.right_colour;
@@ -223,7 +222,7 @@ bool store(Editor& e, const CommandRecord& r) {
     e.saved = false;
     return true;
   }
-  show_alert(e, kBufferFull);
+  show_alert(e, alerts::kBufferFull);
   return false;
 }
 
@@ -265,8 +264,7 @@ void text_placement(Editor& e) {
     }
     redraw_picture(e);
     if (store(e, CommandRecord::direct_text(int(n->first), int(n->second), e.left_colour))) {
-      show_alert(e, "You need to add your text to the .PXL file later.  Line = " +
-                        std::to_string(e.buffer.count()) + " (press a key)");
+      show_alert(e, alerts::add_text_later(e.buffer.count()));
     }
     return;
   }

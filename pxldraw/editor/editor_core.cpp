@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "pxldraw/editor/alert_texts.h"
 #include "pxldraw/editor/drawing_tools.h"
 #include "pxldraw/editor/messages.h"
 #include "pxldraw/editor/move_view.h"
@@ -205,10 +206,10 @@ void undo_command(Editor& e) {
       show_note(e, "Wait command removed.");
       break;
     case kEmpty:
-      show_alert(e, "ERROR TYPE S-02 : Notify Quillworks immediately.  Press a key...");
+      show_alert(e, alerts::kUndoEmptySlot);
       break;
     case kHeader:
-      show_alert(e, "ERROR TYPE S-01 : Notify Quillworks immediately.  Press a key...");
+      show_alert(e, alerts::kUndoHeader);
       break;
     default:
       break;
@@ -231,7 +232,7 @@ void new_command(Editor& e) {
 
 bool exit_command(Editor& e) {
   if (!e.picture_saved()) {
-    char c = ask_letter(e, "File is not saved.  (S)ave or (Q)uit anyway", "SQ");
+    char c = ask_letter(e, alerts::kExitUnsaved, "SQ");
     if (c == 'S') {
       save_picture(e);
       if (!e.picture_saved()) return false;

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "pxldraw/editor/alert_texts.h"
 #include "pxldraw/editor/messages.h"
 #include "pxldraw/editor/move_geometry.h"
 #include "pxldraw/editor/picture.h"
@@ -78,16 +79,16 @@ void move_command(Editor& e) {
   const CommandRecord last = e.buffer.last();
   switch (last.kind()) {
     case kDirectText:
-      show_alert(e, "ERROR : Can not move a direct text command!  Press any key...");
+      show_alert(e, alerts::kMoveDirectText);
       return;
     case kSound:
-      show_alert(e, "ERROR : Can not move a sound command!  Press any key...");
+      show_alert(e, alerts::kMoveSound);
       return;
     case kWait:
-      show_alert(e, "ERROR : Can not move a wait command!  Press any key...");
+      show_alert(e, alerts::kMoveWait);
       return;
     case kDamaged:
-      show_alert(e, "ERROR : Notify Quillworks immediately. Ref # S-1245.  Press a key...");
+      show_alert(e, alerts::kMoveInternal);
       return;
     default:
       break;

@@ -15,13 +15,18 @@ constexpr int kBarTop = 350, kBarBottom = 375;
 constexpr int kPaletteTop = 450, kPaletteBottom = 475;
 constexpr double kPi = 3.14159265358979;
 
+// The labels run down a diagonal of the cell. Every letter of the small font at size 2 takes
+// 6 by 6 pixels from its place, so the last one, at x0+18 and row 367, ends a pixel short of
+// the cell's outline on both sides (the interior is x0+1..x0+24, rows 351..374).
 void label(pc::Draw& d, int x0, const char* text) {
-  static constexpr int kDx[] = {4, 9, 14, 19}, kDy[] = {353, 359, 364, 370};
+  static constexpr int kDx[] = {3, 8, 13, 18}, kDy[] = {352, 357, 362, 367};
   d.set_text_style(pc::TextFont::kSmall, 2);
   d.set_text_justify(pc::HJustify::kLeft, pc::VJustify::kTop);
   for (int i = 0; text[i] && i < 4; ++i)
     d.text(x0 + kDx[i], kDy[i], std::string(1, text[i]), kWhite);
 }
+
+}  // namespace
 
 void draw_icon(pc::Draw& d, int cell) {
   const int x0 = cell_left(cell);
@@ -91,8 +96,10 @@ void draw_icon(pc::Draw& d, int cell) {
       label(d, x0, "SAVE");
       break;
     case 18: {
-      static constexpr int kDx[] = {5, 13, 20}, kDy[] = {355, 361, 368};
-      d.set_text_style(pc::TextFont::kSmall, 4);
+      // NEW in larger letters: size 3 (up to 9 by 9 pixels a letter) is the largest at which
+      // the three fit down the diagonal; the W of size 4 would end past the cell.
+      static constexpr int kDx[] = {2, 9, 15}, kDy[] = {352, 358, 365};
+      d.set_text_style(pc::TextFont::kSmall, 3);
       d.set_text_justify(pc::HJustify::kLeft, pc::VJustify::kTop);
       for (int i = 0; i < 3; ++i) d.text(x0 + kDx[i], kDy[i], std::string(1, "NEW"[i]), kWhite);
       break;
@@ -104,6 +111,8 @@ void draw_icon(pc::Draw& d, int cell) {
       break;
   }
 }
+
+namespace {
 
 // Builds a 16x16 shape from rows of characters: 'X' pointer pixels inverted, '#' black,
 // '.' untouched.

@@ -36,6 +36,9 @@ int tool_cell_at(int x);
 int palette_cell_at(int x);
 int cell_of_tool(Tool t);
 
+// The icon of one tool-bar cell, drawn whole inside the cell's interior (x0+1..x0+24, rows
+// 351..374).
+void draw_icon(pc::Draw& d, int cell);
 void draw_tool_bar(Editor& e);  // cell outlines and every icon, none inverted
 void invert_icon(Editor& e, int cell);
 void draw_colour_squares(Editor& e);

@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "pxldraw/editor/alert_texts.h"
 #include "pxldraw/editor/messages.h"
 #include "pxldraw/editor/picture.h"
 #include "pxldraw/editor/screen.h"
@@ -40,8 +41,7 @@ void draw_format_boxes(Editor& e, FileFormat f) {
 }
 
 void corrupt_alert(Editor& e, int line) {
-  show_alert(e,
-             "WARNING : File is corrupt (line = " + std::to_string(line) + ")!  Press any key...");
+  show_alert(e, alerts::corrupt_file(line));
   e.buffer.clear();
   e.saved = true;
   PointerHidden hidden(e);
@@ -120,10 +120,9 @@ void save_picture(Editor& e) {
   const std::string target = choice->file_name();
   bool append = false;
   if (files.exists(target)) {
-    char answer =
-        choice->format == FileFormat::kKorvel
-            ? ask_letter(e, "File exists; (A)ppend or (O)verwrite?  [ESC] aborts.", "AO\x1b", true)
-            : ask_letter(e, "File exists; (O)verwrite? [ESC] aborts", "O\x1b", true);
+    char answer = choice->format == FileFormat::kKorvel
+                      ? ask_letter(e, alerts::kExistsPxl, "AO\x1b", true)
+                      : ask_letter(e, alerts::kExistsRaw, "O\x1b", true);
     if (answer == 27) {
       redraw_picture(e);
       return;
@@ -141,8 +140,7 @@ void save_picture(Editor& e) {
       files.replace_all(target, as_bytes(write_pxl_text(e.buffer)));
     }
   } catch (const pc::RuntimeError& err) {
-    show_alert(e, "ERROR : File " + target + " could not be written (" +
-                      pc::error_text(err.code()) + ")!  Press any key...");
+    show_alert(e, alerts::not_written(target, err.code()));
     redraw_picture(e);
     return;
   }
@@ -152,7 +150,7 @@ void save_picture(Editor& e) {
 
 void load_picture(Editor& e) {
   if (!e.picture_saved()) {
-    char c = ask_letter(e, "File is not saved.  (S)ave or (L)oad anyway", "SL");
+    char c = ask_letter(e, alerts::kLoadUnsaved, "SL");
     if (c == 'S') {
       save_picture(e);
       if (!e.picture_saved()) return;
@@ -169,7 +167,7 @@ void load_picture(Editor& e) {
   pc::Files& files = e.m.files();
   const std::string target = choice->file_name();
   if (!files.exists(target)) {
-    show_alert(e, "ERROR : File " + target + " does not exist!  Press any key...");
+    show_alert(e, alerts::missing_file(target));
     redraw_picture(e);
     return;
   }
@@ -182,8 +180,7 @@ void load_picture(Editor& e) {
       RawResult r = read_raw(bytes, loaded);
       if (r.what == RawResult::kCorrupt) return corrupt_alert(e, r.line);
       if (r.what == RawResult::kTruncated) {
-        show_alert(e, "ERROR : File " + target + " ends before record " + std::to_string(r.line) +
-                          "!  Press any key...");
+        show_alert(e, alerts::file_ends_early(target, r.line));
         redraw_picture(e);
         return;
       }
@@ -197,8 +194,7 @@ void load_picture(Editor& e) {
       reader.finish();
     }
   } catch (const pc::RuntimeError& err) {
-    show_alert(e, "ERROR : File " + target + " could not be read (" + pc::error_text(err.code()) +
-                      ")!  Press any key...");
+    show_alert(e, alerts::not_read(target, err.code()));
     redraw_picture(e);
     return;
   }

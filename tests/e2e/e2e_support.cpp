@@ -243,15 +243,18 @@ Run run_program(const std::string& program, const std::string& script, const std
   for (const auto& [k, v] : env) vars[k] = v;
   std::string path = bin(program);
 
+  std::string err_path = cwd + ".stderr.txt";  // beside the folder, which tests may list
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    for (const auto& [k, v] : vars) setenv(k.c_str(), v.c_str(), 1);
     unsetenv("DISPLAY");
+    for (const auto& [k, v] : vars) setenv(k.c_str(), v.c_str(), 1);
     if (address_space > 0) {
       rlimit l{address_space, address_space};
       if (setrlimit(RLIMIT_AS, &l) != 0) _exit(126);
     }
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, 2);
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -263,6 +266,10 @@ Run run_program(const std::string& program, const std::string& script, const std
     return r;
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  std::ifstream err(err_path, std::ios::binary);
+  std::stringstream ss;
+  ss << err.rdbuf();
+  r.err = ss.str();
   return r;
 }
 

@@ -11,14 +11,17 @@ namespace e2e {
 struct Run {
   int status = -1;                                  // exit status of the program
   std::string capture;                              // capture directory
+  std::string err;                                  // what it wrote on standard error
   std::string read(const std::string& file) const;  // a capture file's text ("" if absent)
 };
 
 // Runs BIN_DIR/program in `cwd` (created if missing) with PC_VIDEO=headless,
 // PC_CLOCK=virtual (unless env overrides), PC_SCRIPT = the script text, PC_CAPTURE = a fresh
-// directory. `env` adds or overrides variables. Kills the program after `limit_seconds`.
-// A non-zero `address_space` limits the program's memory (RLIMIT_AS) to that many bytes,
-// so that an allocation past it fails inside the program.
+// directory. `env` adds or overrides variables (DISPLAY is unset unless `env` gives it; an
+// empty value counts as unset for the platform's settings). Standard error is collected.
+// Kills the program after `limit_seconds`. A non-zero `address_space` limits the program's
+// memory (RLIMIT_AS) to that many bytes, so that an allocation past it fails inside the
+// program.
 Run run_program(const std::string& program, const std::string& script, const std::string& cwd,
                 const std::map<std::string, std::string>& env = {}, double limit_seconds = 60,
                 size_t address_space = 0);

@@ -2,9 +2,23 @@
 // snapshot text, pixels and exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "e2e_support.h"
 
 namespace {
+
+// An X display number with nothing behind it (no socket, no lock), from :99 up.
+std::string unreachable_display() {
+  for (int n = 99;; ++n) {
+    std::string num = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + num) &&
+        !std::filesystem::exists("/tmp/.X" + num + "-lock"))
+      return ":" + num;
+  }
+}
 
 TEST(PlatformHarness, ScriptDrivesKeysLineInputAndSnapshots) {
   std::string dir = e2e::fresh_dir("harness");
@@ -82,6 +96,64 @@ TEST(PlatformHarness, ShellRunsInsideTheTextScreen) {
   EXPECT_NE(shot.find("echo hi $((4200+42))"), std::string::npos);
   // Typed ahead of the shell's first prompt, the line may be echoed before the prompt.
   EXPECT_NE(shot.find("hi 4242 "), std::string::npos);
+}
+
+// A window wanted and none to be had: standard error says why; a script still drives the run
+// headless, and without one the program ends at once with status 2.
+TEST(PlatformHarness, NoWindowIsSaidAndWithoutAScriptEndsTheRun) {
+  const std::string display = unreachable_display();
+  struct Case {
+    std::string video, display, why;
+  } cases[] = {
+      {"", "", "no window could be opened (DISPLAY is not set)"},
+      {"sdl", "", "no window could be opened (DISPLAY is not set)"},
+      {"sdl", display, "no window could be opened (the display " + display + " cannot be reached)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("PC_VIDEO=" + c.video + " DISPLAY=" + c.display);
+    std::map<std::string, std::string> env = {{"PC_VIDEO", c.video}, {"PC_SCRIPT", ""}};
+    if (!c.display.empty()) env["DISPLAY"] = c.display;
+    e2e::Run bare = e2e::run_program("pcdemo", "", e2e::fresh_dir("harness-no-window"), env, 30);
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_NE(bare.err.find(c.why + ", and without a window or a script"), std::string::npos)
+        << bare.err;
+    EXPECT_EQ(bare.read("final.txt"), "");  // it ended before the program started
+
+    env.erase("PC_SCRIPT");
+    e2e::Run scripted = e2e::run_program("pcdemo", "until \"Platform demo\"\nsnap one\nquit\n",
+                                         e2e::fresh_dir("harness-no-window"), env, 30);
+    EXPECT_EQ(scripted.status, 0);
+    EXPECT_NE(scripted.read("one.txt").find("Platform demo"), std::string::npos);
+    EXPECT_NE(scripted.err.find(c.why + "; running headless"), std::string::npos) << scripted.err;
+  }
+  // Headless asked for by name says nothing about a window.
+  e2e::Run asked = e2e::run_program("pcdemo", "until \"Platform demo\"\nquit\n",
+                                    e2e::fresh_dir("harness-no-window"));
+  EXPECT_EQ(asked.status, 0);
+  EXPECT_EQ(asked.err.find("no window"), std::string::npos) << asked.err;
+}
+
+// Headless, a script that ends without quit ends the run once the program has taken the
+// last key and asks for more: nothing else could give it input.
+TEST(PlatformHarness, ScriptEndingWithoutQuitEndsAHeadlessRun) {
+  struct Case {
+    const char* program;
+    const char* script;
+    const char* last_seen;  // in the final screen: the last key was taken
+  } cases[] = {
+      {"pcdemo", "until \"Platform demo\"\ntype \"hi\"\n", "key ascii=105"},
+      // skyrun polls the keyboard in its title screen and its flight loop.
+      {"skyrun", "until \"D E M O   V E R S I O N   1 . 0\" 30\n", "D E M O   V E R S I O N"},
+  };
+  for (const Case& c : cases) {
+    if (!std::filesystem::exists(e2e::bin(c.program))) continue;
+    SCOPED_TRACE(c.program);
+    e2e::Run r =
+        e2e::run_program(c.program, c.script, e2e::fresh_dir("harness-script-end"), {}, 60);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.read("exit.txt"), "0\n");
+    EXPECT_NE(r.read("final.txt").find(c.last_seen), std::string::npos) << r.read("final.txt");
+  }
 }
 
 TEST(PlatformHarness, BadScriptIsRefusedWithAMessage) {

@@ -191,7 +191,7 @@ TEST(PxldrawFiles, AppendOnAFullDiskLeavesTheFileAsItWas) {
   std::string s = kPastStartUp;
   s += cell(kCircleCell) + click(320, 175) + click(323, 179) + cell(kWaitCell);
   s += file_op(kSaveCell, "full") + "until \"(A)ppend or (O)verwrite?\"\nkey a\n";
-  s += "until \"could not be written\"\n" + std::string(kAnyKey);
+  s += "until \"ERROR : FULL.PXL not saved (\"\n" + std::string(kAnyKey);
   s += cell_then(kExitCell, "until \"(S)ave or (Q)uit anyway\"\n") + "key q\n";
   e2e::Run r;
   {
@@ -224,7 +224,7 @@ TEST(PxldrawFiles, ExistingFilesAreGuardedAndAFailedSaveLeavesThemIntact) {
        "key o\nwait 0.1\n";
   s += file_op(kSaveCell, "bad");
   s.resize(s.size() - std::string("wait 0.2\n").size());
-  s += std::string("until \"could not be written\"\n") + kAnyKey;
+  s += std::string("until \"ERROR : BAD.PXL not saved (\"\n") + kAnyKey;
   s += file_op(kSaveCell, "old") + "key o\nwait 0.1\n";
   s += cell(kExitCell) + "until \"(S)ave or (Q)uit anyway\"\nkey q\n";
   e2e::Run r = run_pxldraw(s, dir);

@@ -28,10 +28,12 @@ pc::ProgramInfo keldor_info() {
   info.usage = kUsage;
   info.about =
       "Writes a synthetic terrain of the Keldor region (or one imported from a real elevation\n"
-      "model), its overview, the 22 shadow files and the two title pictures.\n";
+      "model), its overview, the 22 shadow files, the two title pictures and the canned\n"
+      "tour, flown with skyrun's own flight model.\n";
   info.files =
-      "  Into DIR: KELDORD.QD1, KELDORD.QD4, KELDhhmm.SDW, EAGLE.BMP, CONTOUR.MPQ. The data\n"
-      "  set built with the suite is installed in share/skyrun, where skyrun finds it.\n";
+      "  Into DIR: KELDORD.QD1, KELDORD.QD4, KELDhhmm.SDW, EAGLE.BMP, CONTOUR.MPQ and the\n"
+      "  canned tour KELDOR.TUR. The data set built with the suite is installed in\n"
+      "  share/skyrun, where skyrun finds it.\n";
   info.platform = false;
   return info;
 }

@@ -52,6 +52,22 @@ TEST_F(KorvelStatusLine, States) {
   }
 }
 
+// The colour pairs of the prompts and messages as text attributes: a bright background never
+// makes text blink (the file-name prompt's 1 on 15 stays readable); 16 added to the
+// foreground does.
+TEST_F(KorvelStatusLine, BrightBackgroundsAreSteadyAndOnlyBlinkingForegroundsBlink) {
+  struct Case {
+    int fg, bg;
+    uint8_t attribute;
+  } cases[] = {{1, 15, 0x71}, {1, 7, 0x71},  {15, 1, 0x1F}, {9, 7, 0x79},
+               {20, 7, 0xF4}, {31, 1, 0x9F}, {15, 2, 0x2F}};
+  for (const Case& c : cases) {
+    clear_status_row(t, c.fg, c.bg);
+    EXPECT_EQ(m.text().attribute(), c.attribute) << c.fg << " on " << c.bg;
+    EXPECT_EQ(m.text().attr_at(25, 40), c.attribute) << c.fg << " on " << c.bg;
+  }
+}
+
 TEST_F(KorvelStatusLine, RedrawRepaintsFromTheStoreAndScrollBackPagesOverIt) {
   for (int i = 1; i <= 40; ++i) feed("row " + std::to_string(i) + "\r\n");
   std::string before = screen_row(3);

@@ -12,7 +12,7 @@
 namespace korvel {
 namespace {
 
-constexpr uint8_t kAltG = 34;
+constexpr uint8_t kAltG = 34, kAltZ = 44;
 
 struct Design : testing::MediaFixture {
   std::filesystem::path dir;
@@ -27,9 +27,9 @@ struct Design : testing::MediaFixture {
     ASSERT_LE(keys.size(), 64u);
     for (char c : keys) m.keyboard().push(pc::key_for_char(uint8_t(c)));
   }
-  void run(const std::string& keys) {
+  void run(const std::string& keys, uint8_t command = kAltG) {
     type(keys);
-    t.commands[kAltG](t);
+    t.commands[command](t);
   }
   std::string file(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
@@ -65,6 +65,13 @@ TEST_F(Design, TypedCommandsAreStoredUpperCasedAndSavedOnEnd) {
   EXPECT_EQ(t.state.screen_mode, kTextScreen);  // back on the cleared text screen
   // Saved through a file beside it that took its place: nothing else is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+TEST_F(Design, AltZOpensTheSameDesignMode) {
+  run("c14 320,175 100\r*E\r", kAltZ);
+  EXPECT_EQ(file("GRAPHICS.PXL"),
+            "\x1f"
+            "C14 320,175 100\r\n");
 }
 
 TEST_F(Design, ListSavesAndHelpWaitsForAKey) {

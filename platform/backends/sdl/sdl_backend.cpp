@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/backend.h"
@@ -11,6 +12,7 @@
 #include "screenshot.h"
 #include "sdl_key_input.h"
 #include "sdl_window.h"
+#include "video_driver.h"
 
 namespace pc {
 namespace {
@@ -183,16 +185,27 @@ class SdlBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend(Machine& m) {
+std::unique_ptr<Backend> make_sdl_backend(Machine& m, std::string* why) {
+  auto fail = [&](std::string reason) -> std::unique_ptr<Backend> {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // signals stay the program's business
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");        // presenting must not hold the machine
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  // When no display answers, SDL goes on to drivers that draw into memory: a window there is
+  // one nobody sees. Only a driver chosen on purpose (SDL_VIDEODRIVER) may be one of those.
+  if (!sdl::shows_a_window(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(sdl::unreachable_display(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
+  }
   auto w = sdl::Window::open(sdl::Size{m.video().width(), m.video().height()}, m.config().scale,
                              window_title());
   if (!w) {
+    std::string error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return fail(error.empty() ? "the window could not be made" : error);
   }
   return std::make_unique<SdlBackend>(m, std::move(w));
 }

@@ -100,10 +100,8 @@ bool Window::ensure_texture(SDL_Texture*& tex, Size& have, Size want, int access
 void Window::show_frame(const Frame& f) {
   Size size{f.width, f.height};
   if (size.w <= 0 || size.h <= 0) return;
-  if (display_size(size) != display_size(frame_) && !fullscreen() && !user_sized_) {
-    expected_ = window_size(size, scale_);
-    SDL_SetWindowSize(window_, expected_.w, expected_.h);
-  }
+  // Every mode fills a 4:3 picture, so a new mode is scaled into the window as it is: the
+  // window keeps its size.
   if (!renderer_) {
     bool whole = !have_frame_ || size != frame_ || shown_.size() != f.pixels.size();
     Rect changed =
@@ -219,11 +217,7 @@ bool Window::fullscreen() const {
 void Window::toggle_fullscreen() {
   bool leaving = fullscreen();
   SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (leaving && !user_sized_) {
-    // The mode may have changed while the picture filled the screen.
-    expected_ = window_size(frame_, scale_);
-    SDL_SetWindowSize(window_, expected_.w, expected_.h);
-  }
+  if (leaving && !user_sized_) SDL_SetWindowSize(window_, expected_.w, expected_.h);
   redraw();
 }
 

@@ -2,6 +2,7 @@
 // What a display/input backend provides: the SDL window for people, or the headless
 // in-memory display for tests. Backends deliver input to the machine's keyboard and mouse.
 #include <memory>
+#include <string>
 
 #include "platform/video.h"
 
@@ -29,7 +30,8 @@ class Backend {
 };
 
 std::unique_ptr<Backend> make_headless_backend(Machine& m);
-// Returns nullptr when SDL cannot open a window.
-std::unique_ptr<Backend> make_sdl_backend(Machine& m);
+// Returns nullptr when SDL cannot open a window a person can see; `why` then says what
+// stood in the way (no display reachable, the video driver's error).
+std::unique_ptr<Backend> make_sdl_backend(Machine& m, std::string* why = nullptr);
 
 }  // namespace pc

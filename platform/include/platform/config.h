@@ -10,8 +10,9 @@ enum class Adapter { kVga, kEga, kEga64k, kNone };
 
 struct Config {
   VideoBackend video = VideoBackend::kHeadless;
-  int scale = 0;                       // 1..4, 0 = fit the desktop
-  bool virtual_clock = false;          // PC_CLOCK=virtual
+  bool video_chosen = true;    // PC_VIDEO was given; false: chosen by whether a display is set
+  int scale = 0;               // 1..4, 0 = fit the desktop
+  bool virtual_clock = false;  // PC_CLOCK=virtual
   double virtual_start = 12 * 3600.0;  // time of day a virtual clock starts at (virtual@HH:MM:SS)
   std::string script;                  // PC_SCRIPT
   std::string capture_dir;             // PC_CAPTURE

@@ -3,6 +3,7 @@
 // Programs receive a Machine& and reach all services through it.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/bus.h"
@@ -50,6 +51,9 @@ class Machine {
   Process& process() { return *process_; }
   Capture& capture() { return *capture_; }
   Backend& backend() { return *backend_; }
+  // Why a window was wanted (PC_VIDEO=sdl, or a display set) and none opened; empty when a
+  // window opened or a run without one was asked for (PC_VIDEO=headless).
+  const std::string& no_window() const { return no_window_; }
   const Fonts& fonts() const { return *fonts_; }
   ScriptRunner* script() { return script_.get(); }
 
@@ -111,6 +115,7 @@ class Machine {
   std::unique_ptr<Files> files_;
   std::unique_ptr<Process> process_;
   std::unique_ptr<Backend> backend_;
+  std::string no_window_;
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::function<void()>> exit_fns_;
   std::vector<int> fds_;

@@ -33,6 +33,7 @@ class ScriptRunner {
   // Advances commands that need no program input (wait, until, snap, quit).
   void tick();
   // The program reads the keyboard with an empty buffer: hand it the next scripted key.
+  // Once the script is through (without quit), a headless run ends here with status 0.
   void feed_keyboard();
   // The program reads the mouse: apply the next scripted mouse command. A click's press is
   // given at once and its release at the next tick, so the command after it starts then.
@@ -43,6 +44,9 @@ class ScriptRunner {
 
  private:
   bool grid_contains(const std::string& needle) const;
+  // No key waits in the buffer and no scripted press or release is still to be taken.
+  bool all_input_taken() const;
+  void end_when_headless();
   void start_current();
   Machine& m_;
   std::vector<ScriptCommand> cmds_;
@@ -51,8 +55,9 @@ class ScriptRunner {
   double started_ = -1;  // when the current command began
   std::string drawn_;    // strings drawn at pixel positions since the previous command
   uint64_t seen_generation_ = ~0ull;
-  int pending_release_ = -1;  // button of a click whose release is still to come
-  double last_report_ = -1;   // when the last mouse command was given
+  int pending_release_ = -1;       // button of a click whose release is still to come
+  double last_report_ = -1;        // when the last mouse command was given
+  int mouse_looks_after_end_ = 0;  // mouse reads with everything taken, after the last command
 };
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "platform/machine.h"
+#include "serial/demo_service.h"
 #include "serial/line.h"
 #include "serial/modem.h"
 #include "serial/stream_line.h"
@@ -25,7 +26,8 @@ std::unique_ptr<Line> make_line(Machine& m, const std::string& spec) {
     }
     const std::string& book = m.config().phonebook;
     return std::make_unique<Modem>(book.empty() ? Phonebook::builtin() : Phonebook::load(book),
-                                   m.config().pacing, port);
+                                   m.config().pacing, port,
+                                   DemoService::installed(m.config().program_dir));
   }
   if (const char* r = rest("tcp:")) return make_tcp_line(r);
   if (const char* r = rest("listen:")) return make_listen_line(r);

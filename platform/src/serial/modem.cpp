@@ -17,6 +17,9 @@ constexpr size_t kLowMark = kReadAhead / 2;
 // A ring cadence of two seconds on, four off.
 constexpr double kRingPeriod = 6.0;
 constexpr double kRingOn = 2.0;
+// How long a dial waits for the demo service it started, and how often it calls again.
+constexpr auto kServiceStart = std::chrono::seconds(15);
+constexpr auto kServiceRetry = std::chrono::milliseconds(50);
 
 // Numeric result codes of CONNECT at each speed.
 int connect_code(uint32_t speed) {
@@ -61,8 +64,8 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-Modem::Modem(Phonebook book, bool pacing, int answer_port)
-    : book_(std::move(book)), pacing_(pacing) {
+Modem::Modem(Phonebook book, bool pacing, int answer_port, std::filesystem::path service)
+    : book_(std::move(book)), pacing_(pacing), service_(std::move(service)) {
   factory_settings();
   if (answer_port >= 0) listen_fd_ = listen_tcp_loopback(answer_port);
 }
@@ -380,11 +383,13 @@ void Modem::dial(std::string target, double now) {
 
   std::string host;
   int port = 0;
+  entry_service_ = false;
   if (auto e = book_.find(target)) {
     host = e->host;
     port = e->port;
     entry_telnet_ = e->telnet;
     entry_speed_ = e->speed;
+    entry_service_ = e->service;
   } else if (!dial_digits(target).empty()) {
     result(kNoAnswer);  // a number nobody answers
     return;
@@ -399,6 +404,8 @@ void Modem::dial(std::string target, double now) {
     result(kOk);
     return;
   }
+  dial_host_ = host;
+  dial_port_ = port;
   conn_ = Stream::connect_tcp(host, port);
   mode_ = Mode::kDialing;
   dial_deadline_ = now + (s_[7] ? s_[7] : 1);
@@ -406,13 +413,19 @@ void Modem::dial(std::string target, double now) {
 }
 
 void Modem::dial_poll(double now) {
+  if (awaiting_service_ && conn_.state() == Stream::State::kClosed) {
+    if (std::chrono::steady_clock::now() < next_try_) return;
+    conn_ = Stream::connect_tcp(dial_host_, dial_port_);
+  }
   conn_.pump(0);
   switch (conn_.state()) {
     case Stream::State::kOpen:
+      awaiting_service_ = false;
       call_connected(now);
       return;
     case Stream::State::kFailed: {
       int err = conn_.error();
+      if (err == ECONNREFUSED && entry_service_ && wait_for_service()) return;
       hang_up();
       if (err == -1 || err == ENETUNREACH || err == EHOSTUNREACH)
         result(kNoDialtone);
@@ -423,12 +436,42 @@ void Modem::dial_poll(double now) {
       return;
     }
     default:
-      if (now >= dial_deadline_) {
+      if (!awaiting_service_ && now >= dial_deadline_) {
         hang_up();
         result(kNoCarrier);
       }
       return;
   }
+}
+
+// Nothing answers on the service's own port. An installed suite starts its demo service and
+// the dial holds until it answers; otherwise the caller is told what to start.
+bool Modem::wait_for_service() {
+  auto real = std::chrono::steady_clock::now();
+  if (!awaiting_service_) {
+    if (!service_.available()) {
+      if (!hinted_)
+        std::fprintf(stderr,
+                     "modem: nothing answers the service's number on %s:%d (BUSY): start the "
+                     "demo service first, velmora --port %d (./dev run starts it)\n",
+                     dial_host_.c_str(), dial_port_, dial_port_);
+      hinted_ = true;
+      return false;
+    }
+    std::string why;
+    if (!service_.start(dial_port_, why)) {
+      std::fprintf(stderr, "modem: the demo service could not be started: %s\n", why.c_str());
+      return false;
+    }
+    awaiting_service_ = true;
+    service_deadline_ = real + kServiceStart;
+  } else if (!service_.running() || real >= service_deadline_) {
+    awaiting_service_ = false;
+    return false;
+  }
+  conn_.close();
+  next_try_ = real + kServiceRetry;
+  return true;
 }
 
 void Modem::call_connected(double now) {
@@ -480,6 +523,7 @@ void Modem::answer(double now) {
 }
 
 void Modem::hang_up() {
+  awaiting_service_ = false;
   conn_.close();
   remote_.clear();
   plus_count_ = 0;

@@ -6,11 +6,14 @@
 // spoken for port 23, for phonebook entries marked telnet, or when AT+NET1 says so.
 // With an answer port, TCP callers to 127.0.0.1:PORT ring the modem (RING, S0 auto-answer
 // after that many rings, S1 counts them, ATA answers).
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "serial/demo_service.h"
 #include "serial/line.h"
 #include "serial/phonebook.h"
 #include "serial/stream.h"
@@ -22,8 +25,10 @@ class Modem : public Line {
  public:
   // `pacing`: received data reaches the line at the speed of the connection.
   // `answer_port` >= 0: listens for incoming calls there, 0 for any free port (throws when
-  // the port is taken).
-  Modem(Phonebook book, bool pacing, int answer_port = -1);
+  // the port is taken). `service`: the demo service program started when one of the
+  // service's numbers is dialled and nothing answers (DemoService::installed); empty: none,
+  // the caller gets a hint on standard error instead.
+  Modem(Phonebook book, bool pacing, int answer_port = -1, std::filesystem::path service = {});
   ~Modem() override;
 
   void poll(double now) override;
@@ -57,6 +62,7 @@ class Modem : public Line {
   void execute(const std::string& commands, double now);
   void dial(std::string target, double now);
   void dial_poll(double now);
+  bool wait_for_service();
   void call_connected(double now);
   void online_poll(double now);
   void online_byte(uint8_t b, double now);
@@ -94,6 +100,16 @@ class Modem : public Line {
   bool entry_telnet_ = false;
   uint32_t entry_speed_ = 0, dte_speed_ = 9600, connect_speed_ = 0;
   double dial_deadline_ = 0;
+  std::string dial_host_;
+  int dial_port_ = 0;
+
+  // The demo service started for a call to its number that nothing answered: the dial holds
+  // (in real time, whatever the machine's clock) and calls again until it answers.
+  DemoService service_;
+  bool entry_service_ = false;
+  bool awaiting_service_ = false;
+  bool hinted_ = false;
+  std::chrono::steady_clock::time_point service_deadline_, next_try_;
   std::deque<uint8_t> remote_;  // received from the far end, released at the call's speed
   size_t backlog() const { return received_.size() + remote_.size(); }
   double release_next_ = 0;

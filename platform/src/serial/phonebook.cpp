@@ -20,7 +20,26 @@ bool number_char(char c) {
          c == '#';
 }
 
+// The service answers at 1200, 2400 and 9600 bit/s on three local numbers, reached from
+// outside its home area code 617 in the long-distance form.
+constexpr struct {
+  const char* number;
+  uint32_t speed;
+} kServiceNumbers[] = {{"555-0112", 1200}, {"555-0124", 2400}, {"555-0196", 9600}};
+const char* const kAreaPrefixes[] = {"", "617", "1617"};
+
+bool loopback(const std::string& host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "::1";
+}
+
 }  // namespace
+
+bool service_number(const std::string& digits) {
+  for (const auto& n : kServiceNumbers)
+    for (const char* prefix : kAreaPrefixes)
+      if (digits == prefix + dial_digits(n.number)) return true;
+  return false;
+}
 
 std::string dial_digits(const std::string& text) {
   std::string d;
@@ -32,17 +51,12 @@ std::string dial_digits(const std::string& text) {
 }
 
 Phonebook Phonebook::builtin() {
-  // The service answers at 1200, 2400 and 9600 bit/s on three local numbers, reached from
-  // outside its home area code 617 in the long-distance form.
-  static const struct {
-    const char* number;
-    uint32_t speed;
-  } numbers[] = {{"555-0112", 1200}, {"555-0124", 2400}, {"555-0196", 9600}};
   Phonebook b;
-  for (const auto& n : numbers) {
+  for (const auto& n : kServiceNumbers) {
     std::string local = dial_digits(n.number);
-    for (const std::string& prefix : {std::string(), std::string("617"), std::string("1617")})
-      b.entries_.push_back(PhoneEntry{prefix + local, "127.0.0.1", kServicePort, false, n.speed});
+    for (const char* prefix : kAreaPrefixes)
+      b.entries_.push_back(
+          PhoneEntry{prefix + local, "127.0.0.1", kServicePort, false, n.speed, true});
   }
   b.entries_.push_back(PhoneEntry{dial_digits(kDialoutNode), "127.0.0.1", kDialoutPort, false, 0});
   return b;
@@ -81,6 +95,8 @@ Phonebook Phonebook::parse(const std::string& text) {
         bad("unknown word \"" + w[i] + "\"");
       }
     }
+    // The service's own numbers on this machine may start its demo service (Modem).
+    e.service = service_number(e.digits) && loopback(e.host);
     b.entries_.push_back(e);
   }
   return b;

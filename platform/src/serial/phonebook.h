@@ -14,7 +14,8 @@ struct PhoneEntry {
   std::string host;
   int port = 0;
   bool telnet = false;
-  uint32_t speed = 0;  // bit/s of the answering modem, 0 = as fast as the caller
+  uint32_t speed = 0;    // bit/s of the answering modem, 0 = as fast as the caller
+  bool service = false;  // one of the service's own numbers, answered on this machine
 };
 
 class Phonebook {
@@ -33,6 +34,9 @@ class Phonebook {
  private:
   std::vector<PhoneEntry> entries_;
 };
+
+// True for the digits of one of the service's numbers (local, 617- or 1-617- form).
+bool service_number(const std::string& digits);
 
 // The digits of a dialled number; empty when the text holds anything but digits and the
 // characters a number is written or dialled with (blanks - ( ) + , W w ! @ * #... as such).

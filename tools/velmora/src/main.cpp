@@ -33,10 +33,13 @@ pc::ProgramInfo velmora_info() {
   info.files =
       "  The picture gallery is read from DATA/pictures/*.PXL and the files offered for\n"
       "  download from DATA/downloads; the members are kept in DATA/members.txt and\n"
-      "  uploads in DATA/uploads. Without --data, DATA is velmora-data beside the program\n"
-      "  (the build tree), else share/velmora of the prefix it is installed in\n"
-      "  (/usr/share/velmora from the package); when that folder may not be written, the\n"
-      "  members and uploads go to $XDG_DATA_HOME/velmora/velmora (~/.local/share/...).\n"
+      "  uploads in DATA/uploads, or in the --state folder. Without --data, DATA is\n"
+      "  velmora-data beside the program (the build tree), else share/velmora of the\n"
+      "  prefix it is installed in (/usr/share/velmora from the package); when that folder\n"
+      "  may not be written and no --state is given, the members and uploads go to\n"
+      "  $XDG_DATA_HOME/velmora/velmora (~/.local/share/...). korvel, installed, starts\n"
+      "  the service itself with --state in that folder when its number is dialled and\n"
+      "  nothing answers.\n"
       "  The system service (velmora.service) keeps its data in /var/lib/velmora.\n";
   info.platform = false;
   return info;
@@ -82,8 +85,12 @@ int main(int argc, char** argv) {
   // What the service writes (members, uploads) goes beside what it reads, unless that folder
   // is not the service's to write (an installed share folder without --data): then into the
   // running user's own folder.
-  std::filesystem::path state = data;
-  if (options->data_dir.empty() && ::access(data.c_str(), W_OK) != 0) {
+  std::filesystem::path state =
+      options->state_dir.empty() ? data : std::filesystem::path(options->state_dir);
+  if (!options->state_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(state, ec);
+  } else if (options->data_dir.empty() && ::access(data.c_str(), W_OK) != 0) {
     if (auto own = pc::user_folder("velmora", std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))) {
       state = *own;
       std::error_code ec;

@@ -22,14 +22,18 @@ bool parse_unsigned(const std::string& text, T low, T high, T& out) {
 
 std::string usage() {
   return "usage: velmora [--port N] [--port-file FILE] [--listen ADDR] [--data DIR]\n"
-         "               [--seed N] [--no-simulated] [--max-connections N]\n"
+         "               [--state DIR] [--seed N] [--no-simulated] [--max-connections N]\n"
          "               [--queue-limit BYTES] [--io-threads N] [--sign-in-time SECONDS]\n"
          "               [--unsigned-per-address N] [--test-hashes]\n"
+         "               [--dialout-port N] [--dialout-port-file FILE] [--dialout-account A]\n"
+         "               [--dialout-password-file FILE] [--dialout-silent STAGE]\n"
          "  --port N             TCP port (default 6401; 0 picks a free one)\n"
          "  --port-file FILE     write the port there once listening\n"
          "  --listen ADDR        address to listen on (default 127.0.0.1)\n"
          "  --data DIR           data folder with pictures/ (default velmora-data beside\n"
          "                       the program, else share/velmora of its prefix)\n"
+         "  --state DIR          folder for the members and uploads (default: the data\n"
+         "                       folder, or the user's own when that may not be written)\n"
          "  --seed N             seed of the simulated members (default 1)\n"
          "  --no-simulated       no simulated members in the talk lines\n"
          "  --max-connections N  members at once (default 1000)\n"
@@ -110,6 +114,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!take()) return std::nullopt;
       if (value.empty()) return bad();
       o.data_dir = value;
+    } else if (name == "--state") {
+      if (!take()) return std::nullopt;
+      if (value.empty()) return bad();
+      o.state_dir = value;
     } else if (name == "--seed") {
       if (!take()) return std::nullopt;
       if (!parse_unsigned<std::uint64_t>(value, 0, std::numeric_limits<std::uint64_t>::max(),

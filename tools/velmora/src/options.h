@@ -14,6 +14,7 @@ struct Options {
   std::string listen = "127.0.0.1";  // loopback unless asked otherwise
   std::uint16_t port = 6401;
   std::string data_dir;    // empty: velmora-data beside the program
+  std::string state_dir;   // members and uploads; empty: beside the data (or the user's folder)
   std::uint64_t seed = 1;  // simulated members' choices
   bool simulated_members = true;
   std::size_t max_connections = 1000;

@@ -15,15 +15,32 @@ TEST(Options, DefaultsAndForms) {
   EXPECT_EQ(o->unsigned_per_address, 8u);
   EXPECT_FALSE(o->test_hashes);
   EXPECT_EQ(o->io_threads, 4u);
-  o = parse_options(
-      {"--port=7000", "--seed", "99", "--data", "/srv/v", "--listen", "::1", "--no-simulated",
-       "--queue-limit", "65536", "--sign-in-time", "5", "--unsigned-per-address=3", "--test-hashes",
-       "--port-file", "/tmp/p", "--io-threads", "0"},
-      error);
+  o = parse_options({"--port=7000",
+                     "--seed",
+                     "99",
+                     "--data",
+                     "/srv/v",
+                     "--state",
+                     "/home/m/v",
+                     "--listen",
+                     "::1",
+                     "--no-simulated",
+                     "--queue-limit",
+                     "65536",
+                     "--sign-in-time",
+                     "5",
+                     "--unsigned-per-address=3",
+                     "--test-hashes",
+                     "--port-file",
+                     "/tmp/p",
+                     "--io-threads",
+                     "0"},
+                    error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->port, 7000);
   EXPECT_EQ(o->seed, 99u);
   EXPECT_EQ(o->data_dir, "/srv/v");
+  EXPECT_EQ(o->state_dir, "/home/m/v");
   EXPECT_EQ(o->listen, "::1");
   EXPECT_FALSE(o->simulated_members);
   EXPECT_EQ(o->queue_limit, 65536u);
