@@ -200,6 +200,7 @@ void process_character(Terminal& t, uint8_t c) {
 
 void receive_poll(Terminal& t) {
   ReceivedText& r = t.received;
+  std::string transfer;  // received text that a transfer the far end started takes
   // Bytes left from an earlier read (a command started inside it polls again) are older
   // than anything still in the buffer, so they go first.
   if (r.pos >= r.text.size()) {
@@ -207,6 +208,13 @@ void receive_poll(Terminal& t) {
     if (waiting <= 0) return;
     r.text = t.serial.read(waiting);
     r.pos = 0;
+    if (t.hooks.transfer_watch) {
+      size_t at = t.hooks.transfer_watch(t, r.text);
+      if (at != std::string::npos && at <= r.text.size()) {
+        transfer = r.text.substr(at);
+        r.text.resize(at);
+      }
+    }
     if (t.state.capture_on == 1 && t.hooks.capture_write) t.hooks.capture_write(t, r.text);
   }
   TerminalState& s = t.state;
@@ -244,6 +252,7 @@ void receive_poll(Terminal& t) {
       process_character(t, c);
     }
   }
+  if (!transfer.empty() && t.hooks.transfer_start) t.hooks.transfer_start(t, transfer);
 }
 
 void show_text_locally(Terminal& t, std::string_view text) {

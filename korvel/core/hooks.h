@@ -2,6 +2,7 @@
 // Where the terminal's other modules plug into the incoming stream, the main loop and the
 // status line. Every hook is optional: an empty one means the module is not built in, and
 // the terminal then behaves as described beside each hook.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -37,6 +38,13 @@ struct Hooks {
   // draw the cursor again afterwards.
   std::function<void(Terminal&)> graphics_cursor_restore;
   std::function<void(Terminal&)> graphics_cursor_redraw;
+
+  // A transfer that the far end starts (a Zmodem request): offered each text a receive
+  // poll reads, it returns where in the text the transfer begins, npos for none. The text
+  // before that point is shown as usual; the rest goes to transfer_start, which runs the
+  // transfer. Empty: received text is only shown.
+  std::function<size_t(Terminal&, std::string_view)> transfer_watch;
+  std::function<void(Terminal&, std::string_view)> transfer_start;
 
   // Received text as read, for the capture file while `capture_on` is 1.
   std::function<void(Terminal&, std::string_view)> capture_write;

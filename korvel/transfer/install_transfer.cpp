@@ -5,6 +5,7 @@
 #include "korvel/core/key_codes.h"
 #include "korvel/transfer/background_download.h"
 #include "korvel/transfer/file_commands.h"
+#include "korvel/transfer/lrzsz_screen.h"
 #include "korvel/transfer/text_send.h"
 #include "korvel/transfer/upload.h"
 
@@ -34,6 +35,7 @@ TransferModule& install_transfer(Terminal& t) {
   c[scan::kAltT] = [tm](Terminal& t) { text_send_toggle(t, *tm); };
   c[scan::kAltU] = [tm](Terminal& t) { xmodem_upload(t, *tm); };
   c[scan::kAltR] = [tm](Terminal& t) { download_dialogue(t, *tm); };
+  install_lrzsz(t, *tm);  // ALT-Y and the Zmodem download that starts by itself
   return *tm;
 }
 
