@@ -40,10 +40,11 @@ struct Hooks {
   std::function<void(Terminal&)> graphics_cursor_redraw;
 
   // A transfer that the far end starts (a Zmodem request): offered each text a receive
-  // poll reads, it returns where in the text the transfer begins, npos for none. The text
-  // before that point is shown as usual; the rest goes to transfer_start, which runs the
-  // transfer. Empty: received text is only shown.
-  std::function<size_t(Terminal&, std::string_view)> transfer_watch;
+  // poll reads, before it is shown. It may hold back the end of the text that could begin
+  // a request (and put it back in front of the next one), and returns where in the text a
+  // transfer begins, npos for none. The text before that point is shown as usual; the rest
+  // goes to transfer_start, which runs the transfer. Empty: received text is only shown.
+  std::function<size_t(Terminal&, std::string& text)> transfer_watch;
   std::function<void(Terminal&, std::string_view)> transfer_start;
 
   // Received text as read, for the capture file while `capture_on` is 1.

@@ -34,14 +34,33 @@ std::string numbered_name(const std::string& name, int n) {
   return name.substr(0, dot) + "-" + std::to_string(n) + name.substr(dot);
 }
 
-std::vector<LandedFile> land_files(const fs::path& from, const fs::path& to) {
-  std::vector<LandedFile> out;
+namespace {
+
+std::vector<fs::path> regular_files(const fs::path& dir) {
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(from, ec))
-    if (e.is_regular_file(ec) && !e.is_symlink(ec)) files.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (!e.is_symlink(ec) && e.is_regular_file(ec)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
+  return files;
+}
+
+}  // namespace
+
+void hold_files(const fs::path& from, const fs::path& holding) {
+  for (const auto& f : regular_files(from)) {
+    fs::path second = holding / f.filename();
+    std::error_code ec;
+    if (!fs::exists(second, ec)) ::link(f.c_str(), second.c_str());
+  }
+}
+
+std::vector<LandedFile> land_files(const fs::path& from, const fs::path& to,
+                                   const std::vector<std::string>& skip) {
+  std::vector<LandedFile> out;
+  std::error_code ec;
+  for (const auto& f : regular_files(from)) {
+    if (std::find(skip.begin(), skip.end(), f.filename().string()) != skip.end()) continue;
     LandedFile l;
     l.name = f.filename().string();
     l.size = fs::file_size(f, ec);

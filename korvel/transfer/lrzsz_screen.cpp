@@ -169,10 +169,13 @@ void install_lrzsz(Terminal& t, TransferModule& tm) {
   LrzszModule* lm = owned.get();
   t.modules.push_back(std::move(owned));
   t.commands[kAltY] = [&tm](Terminal& t) { transfer_screen(t, tm); };
-  t.hooks.transfer_watch = [lm](Terminal& t, std::string_view text) {
-    // The background download has the line while it runs.
-    if (t.state.download_state != 0) return std::string_view::npos;
-    return lm->watch.find(text);
+  t.hooks.transfer_watch = [lm](Terminal& t, std::string& text) {
+    // The background download has the line while it runs: its frames are not looked into.
+    if (t.state.download_state != 0) {
+      lm->watch.release(text);
+      return std::string::npos;
+    }
+    return lm->watch.look(text);
   };
   t.hooks.transfer_start = [&tm](Terminal& t, std::string_view from) {
     zmodem_auto_download(t, tm, from);

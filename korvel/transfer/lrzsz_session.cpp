@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 constexpr int kFileRow = 12, kBytesRow = 13, kTextColumn = 22;
 constexpr uint8_t kWindowAttribute = 112;
 constexpr double kUpdateSeconds = 0.25;
-// After Esc or a dropped carrier the program gets this long to end by itself.
+// After a dropped carrier the program has this long to finish by itself; given the cancel
+// sequence, this long to stop, after which it is ended.
+constexpr double kDropWaitSeconds = 1;
 constexpr double kStopGraceSeconds = 2;
 constexpr size_t kMaxPendingInput = 64 * 1024;
 constexpr size_t kOutputPiece = 1024;
@@ -95,10 +97,11 @@ LrzszOutcome run_lrzsz(Terminal& t, StatusWindow& w, const LrzszJob& job) {
   }
   const bool receiving = job.direction == LrzszDirection::kReceive;
   const fs::path here = fs::absolute(t.m.files().directory());
-  std::optional<ReceiveFolder> folder;
+  std::optional<ReceiveFolder> folder, holding;
   if (receiving) {
     folder.emplace(here);
-    if (!folder->ok()) {
+    holding.emplace(here);
+    if (!folder->ok() || !holding->ok()) {
       o.kind = LrzszOutcome::kNoFolder;
       return o;
     }
@@ -121,13 +124,15 @@ LrzszOutcome run_lrzsz(Terminal& t, StatusWindow& w, const LrzszJob& job) {
   LrzszMessages messages;
   LrzszProgress progress;
   std::string pending = job.initial_input;
-  bool cancelled = false, dropped = false;
-  double stop_asked = -1;
+  bool cancelled = false;
+  double dropped_at = -1;       // when the carrier was found gone
+  double cancel_given_at = -1;  // when the program was given the cancel sequence
   double last_update = -1;
   std::string shown_file;
   double file_started = clock.now();
 
   auto show = [&](double now) {
+    if (receiving) hold_files(folder->path(), holding->path());
     int64_t bytes = progress.bytes;
     if (receiving && !progress.file.empty() && progress.file.find('/') == std::string::npos) {
       std::error_code ec;
@@ -151,20 +156,23 @@ LrzszOutcome run_lrzsz(Terminal& t, StatusWindow& w, const LrzszJob& job) {
   for (;;) {
     bool busy = false;
     const double now = clock.now();
-    // Esc cancels: the far end hears the cancel sequence, the program is stopped.
     while (auto k = t.m.keyboard().read_key()) {
       if (k->ascii == 27 && !cancelled) {
+        // Both ends hear the cancel sequence: the program ends its file and stops, as if
+        // the far end had cancelled.
         cancelled = true;
         send_to_port(t, kLrzszCancel);
-        program->stop();
-        stop_asked = now;
-        pending.clear();
+        pending = kLrzszCancel;
+        cancel_given_at = now;
       }
     }
-    // A dropped carrier: the program may still finish with what it has; else it is ended.
-    if (!dropped && !cancelled && t.serial.carrier() == 0) {
-      dropped = true;
-      stop_asked = now;
+    // A dropped carrier: the program may still finish with what it has; if it does not,
+    // it is cancelled the same way.
+    if (dropped_at < 0 && t.serial.carrier() == 0) dropped_at = now;
+    if (dropped_at >= 0 && cancel_given_at < 0 && now - dropped_at > kDropWaitSeconds &&
+        t.serial.count() <= 0 && pending.empty()) {
+      pending = kLrzszCancel;
+      cancel_given_at = now;
     }
     // Line to program.
     if (!cancelled && pending.size() < kMaxPendingInput && t.serial.count() > 0) {
@@ -199,11 +207,9 @@ LrzszOutcome run_lrzsz(Terminal& t, StatusWindow& w, const LrzszJob& job) {
       o.exit_status = *status;
       break;
     }
-    if (stop_asked >= 0) {
-      if (now - stop_asked > kStopGraceSeconds) {
-        o.exit_status = -1;
-        break;  // the handle ends it
-      }
+    if (cancel_given_at >= 0 && now - cancel_given_at > kStopGraceSeconds) {
+      o.exit_status = -1;
+      break;  // the handle ends it
     }
     if (last_update < 0 || now - last_update >= kUpdateSeconds) {
       show(now);
@@ -216,10 +222,20 @@ LrzszOutcome run_lrzsz(Terminal& t, StatusWindow& w, const LrzszJob& job) {
 
   o.files = progress.files;
   o.errors = progress.errors;
-  if (receiving) o.landed = land_files(folder->path(), here);
+  if (receiving) {
+    // Whole files from the receive folder; then what the program removed after an error,
+    // from the second names it was given while it was written.
+    o.landed = land_files(folder->path(), here);
+    std::vector<std::string> done;
+    for (const auto& l : o.landed) done.push_back(l.name);
+    for (auto& l : land_files(holding->path(), here, done)) {
+      l.partial = true;
+      o.landed.push_back(std::move(l));
+    }
+  }
   if (cancelled)
     o.kind = LrzszOutcome::kCancelled;
-  else if (dropped && o.exit_status != 0)
+  else if (dropped_at >= 0 && o.exit_status != 0)
     o.kind = LrzszOutcome::kLineDropped;
   else
     o.kind = o.exit_status == 0 ? LrzszOutcome::kDone : LrzszOutcome::kFailed;
@@ -236,7 +252,10 @@ std::string lrzsz_outcome_text(const LrzszJob& job, const LrzszOutcome& o) {
       return "No room for received files in this folder";
     case LrzszOutcome::kDone:
       if (receiving)
-        text = plural(int(o.landed.size()), "file") + " received";
+        text = plural(int(std::count_if(o.landed.begin(), o.landed.end(),
+                                        [](const LandedFile& l) { return !l.partial; })),
+                      "file") +
+               " received";
       else
         text = plural(std::max<int>(o.files, int(job.names.size())), "file") + " sent";
       break;
@@ -253,10 +272,10 @@ std::string lrzsz_outcome_text(const LrzszJob& job, const LrzszOutcome& o) {
   // Tell where files went that could not keep their names, and what was kept of a
   // transfer that did not finish.
   for (const auto& l : o.landed) {
-    if (l.kept_as != l.name)
+    if (l.partial || o.kind != LrzszOutcome::kDone)
+      text += ", partial " + l.name + " kept" + (l.kept_as != l.name ? " as " + l.kept_as : "");
+    else if (l.kept_as != l.name)
       text += ", " + l.name + " kept as " + l.kept_as;
-    else if (o.kind != LrzszOutcome::kDone)
-      text += ", partial " + l.name + " kept";
   }
   if (text.size() > 72) text = text.substr(0, 69) + "...";
   return text;
