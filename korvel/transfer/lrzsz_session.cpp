@@ -26,6 +26,7 @@ constexpr double kUpdateSeconds = 0.25;
 // sequence, this long to stop, after which it is ended.
 constexpr double kDropWaitSeconds = 1;
 constexpr double kStopGraceSeconds = 2;
+constexpr double kQuietSeconds = 1;
 constexpr size_t kMaxPendingInput = 64 * 1024;
 constexpr size_t kOutputPiece = 1024;
 
@@ -137,7 +138,7 @@ LrzszOutcome run_lrzsz(Terminal& t, StatusWindow& w, const LrzszJob& job) {
     if (receiving && !progress.file.empty() && progress.file.find('/') == std::string::npos) {
       std::error_code ec;
       auto size = fs::file_size(folder->path() / progress.file, ec);
-      if (!ec) bytes = int64_t(size);
+      if (!ec) bytes = std::max(bytes, int64_t(size));
     }
     if (progress.file != shown_file) {
       shown_file = progress.file;
@@ -219,6 +220,20 @@ LrzszOutcome run_lrzsz(Terminal& t, StatusWindow& w, const LrzszJob& job) {
   }
   program.reset();  // ends and reaps it, closing the line's socket
   show(clock.now());
+  // What the far end had on its way when a transfer broke off is not for the screen: the
+  // line is cleared until it has been quiet a second (Esc, or a dropped carrier, ends
+  // that early).
+  if (cancelled || (o.exit_status != 0 && dropped_at < 0)) {
+    status_window(t.m, w, "clearing the line");
+    double quiet_since = clock.now();
+    while (clock.now() - quiet_since < kQuietSeconds && t.serial.carrier() != 0) {
+      if (t.serial.count() > 0) {
+        t.serial.read(t.serial.count());
+        quiet_since = clock.now();
+      }
+      if (auto k = t.m.keyboard().read_key(); k && k->ascii == 27) break;
+    }
+  }
 
   o.files = progress.files;
   o.errors = progress.errors;
