@@ -82,7 +82,7 @@ void show_result(Terminal& t, const std::string& text) {
 }
 
 void run_job(Terminal& t, TransferModule& tm, const LrzszJob& job) {
-  if (t.state.screen_mode != 0) {
+  if (t.state.screen_mode != kTextScreen) {
     select_text_screen(t);
     redraw_screen(t);
   }
@@ -171,7 +171,7 @@ void install_lrzsz(Terminal& t, TransferModule& tm) {
   t.commands[kAltY] = [&tm](Terminal& t) { transfer_screen(t, tm); };
   t.hooks.transfer_watch = [lm](Terminal& t, std::string& text) {
     // The background download has the line while it runs: its frames are not looked into.
-    if (t.state.download_state != 0) {
+    if (t.state.download_state != kDownloadIdle) {
       lm->watch.release(text);
       return std::string::npos;
     }

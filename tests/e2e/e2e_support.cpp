@@ -273,4 +273,14 @@ Run run_program(const std::string& program, const std::string& script, const std
   return r;
 }
 
+std::string test_bytes(size_t n, unsigned seed) {
+  std::string s;
+  unsigned v = seed;
+  for (size_t i = 0; i < n; ++i) {
+    v = v * 1103515245u + 12345u;
+    s.push_back(char(v >> 16));
+  }
+  return s;
+}
+
 }  // namespace e2e

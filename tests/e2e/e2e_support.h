@@ -63,4 +63,7 @@ std::string row(const std::string& snapshot, int n);
 std::string fresh_dir(const std::string& name);
 std::string bin(const std::string& program);
 
+// n bytes of every value, the same for the same seed: file contents for transfer tests.
+std::string test_bytes(size_t n, unsigned seed);
+
 }  // namespace e2e

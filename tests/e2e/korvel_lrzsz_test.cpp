@@ -19,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string test_bytes(size_t n, unsigned seed) {
-  std::string s;
-  unsigned v = seed;
-  for (size_t i = 0; i < n; ++i) {
-    v = v * 1103515245u + 12345u;
-    s.push_back(char(v >> 16));
-  }
-  return s;
-}
-
 bool have_lrzsz() {
   return std::system("command -v sz >/dev/null 2>&1 && command -v rz >/dev/null 2>&1") == 0;
 }
@@ -59,7 +49,7 @@ TEST(KorvelLrzsz, ZmodemDownloadStartsByItselfAndKeepsEveryFileExact) {
       {"EMPTY.BIN", 0}, {"ONE.BIN", 1}, {"BIG.BIN", 1 << 20}, {"TAKEN.TXT", 40}};
   for (size_t i = 0; i < files.size(); ++i)
     std::ofstream(far + "/" + files[i].first, std::ios::binary)
-        << test_bytes(files[i].second, unsigned(i + 7));
+        << e2e::test_bytes(files[i].second, unsigned(i + 7));
   ::system(("touch -d '2001-02-03 04:05:06' " + far + "/BIG.BIN").c_str());
   std::ofstream(dir + "/TAKEN.TXT") << "the user's own";
   std::string script = start_script() +
@@ -75,7 +65,7 @@ TEST(KorvelLrzsz, ZmodemDownloadStartsByItselfAndKeepsEveryFileExact) {
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   for (size_t i = 0; i < files.size(); ++i) {
     std::string kept = files[i].first == "TAKEN.TXT" ? "TAKEN-2.TXT" : files[i].first;
-    EXPECT_EQ(e2e::read_file(dir + "/" + kept), test_bytes(files[i].second, unsigned(i + 7)))
+    EXPECT_EQ(e2e::read_file(dir + "/" + kept), e2e::test_bytes(files[i].second, unsigned(i + 7)))
         << kept;
     EXPECT_EQ(mtime(dir + "/" + kept), mtime(far + "/" + files[i].first)) << kept;
   }
@@ -113,7 +103,7 @@ TEST(KorvelLrzsz, AltYSendsAndReceivesWithEachProtocol) {
   std::string script = start_script(), commands;
   for (size_t i = 0; i < legs.size(); ++i) {
     std::ofstream(dir + "/" + legs[i].from, std::ios::binary)
-        << test_bytes(3000 + 517 * i, unsigned(i + 1));
+        << e2e::test_bytes(3000 + 517 * i, unsigned(i + 1));
     script += "key Alt-Y\nuntil \"S  send a file\"\n" + legs[i].keys +
               "until \"1 file \" 60\nuntil \"ALT Q - quit\" 20\n";
     commands += legs[i].far_cmd + " 2>/dev/null; ";
@@ -126,7 +116,7 @@ TEST(KorvelLrzsz, AltYSendsAndReceivesWithEachProtocol) {
                                 180);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   for (size_t i = 0; i < legs.size(); ++i) {
-    std::string sent = test_bytes(3000 + 517 * i, unsigned(i + 1));
+    std::string sent = e2e::test_bytes(3000 + 517 * i, unsigned(i + 1));
     std::string got = e2e::read_file(dir + "/" + legs[i].to);
     if (legs[i].padded) {
       ASSERT_GE(got.size(), sent.size()) << legs[i].to;
@@ -171,7 +161,7 @@ TEST(KorvelLrzsz, AStoppedDownloadKeepsWhatArrivedAndTheTerminalGoesOn) {
     std::string far = dir + "/far";
     fs::create_directories(far);
     e2e::write_korvel_settings(dir, "COM2:9600,N,8,1,RB16384", "555-0124");
-    const std::string big = test_bytes(1 << 20, 3);
+    const std::string big = e2e::test_bytes(1 << 20, 3);
     std::ofstream(far + "/BIG.BIN", std::ios::binary) << big;
     // Had the far end not heard the cancel, its data would go on for about 11 seconds more,
     // and the line with it.

@@ -17,16 +17,6 @@
 
 namespace {
 
-std::string test_bytes(size_t n, unsigned seed) {
-  std::string s;
-  unsigned v = seed;
-  for (size_t i = 0; i < n; ++i) {
-    v = v * 1103515245u + 12345u;
-    s.push_back(char(v >> 16));
-  }
-  return s;
-}
-
 bool have_rx() {
   return std::system("command -v rx >/dev/null 2>&1") == 0;
 }
@@ -39,7 +29,7 @@ void upload_all(const std::string& name, const std::string& rx_options,
   std::string receivers;
   for (size_t i = 0; i < sizes.size(); ++i) {
     std::string file = "UP" + std::to_string(i) + ".BIN";
-    std::ofstream(dir + "/" + file, std::ios::binary) << test_bytes(sizes[i], unsigned(i + 1));
+    std::ofstream(dir + "/" + file, std::ios::binary) << e2e::test_bytes(sizes[i], unsigned(i + 1));
     steps +=
         "key Alt-U\n"
         "until \"Name of file to upload (using Xmodem)?\"\n"
@@ -59,7 +49,7 @@ void upload_all(const std::string& name, const std::string& rx_options,
       dir, steps, {{"PC_COM2", line}, {"PC_CLOCK", "real"}, {"PC_PACING", "off"}}, 240);
   ASSERT_EQ(r.status, 0) << r.read("timeout.txt");
   for (size_t i = 0; i < sizes.size(); ++i) {
-    std::string sent = test_bytes(sizes[i], unsigned(i + 1));
+    std::string sent = e2e::test_bytes(sizes[i], unsigned(i + 1));
     std::string got = e2e::read_file(dir + "/recv/got" + std::to_string(i));
     size_t padded = (sizes[i] + 127) / 128 * 128;
     EXPECT_EQ(got.size(), padded) << sizes[i];
