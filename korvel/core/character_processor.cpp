@@ -73,6 +73,13 @@ void escape_character(Terminal& t, uint8_t c) {
   fix_up(t);
 }
 
+// A character of the escape sequence in progress: offered first to the module that may
+// take it, then to the parser.
+void escape_continue(Terminal& t, uint8_t c) {
+  if (t.hooks.escape_offer && t.hooks.escape_offer(t, c)) return;
+  if (!escape_digit(t.state.escape_state, c)) escape_character(t, c);
+}
+
 void display_character(Terminal& t, uint8_t c) {
   TerminalState& s = t.state;
   if (s.screen_mode == kGraphicsScreen) {
@@ -161,7 +168,7 @@ void process_character(Terminal& t, uint8_t c) {
   }
   s.download_go = 0;
   if (s.escape_state.count > 0) {
-    if (!escape_digit(s.escape_state, c)) escape_character(t, c);
+    escape_continue(t, c);
     return;
   }
   if ((s.pxl_collector.count > 0 || (c == kPxlIntroducer && s.multimedia_mode != 0)) &&
@@ -226,7 +233,7 @@ void receive_poll(Terminal& t) {
       ++r.pos;
       s.swallow_line_end = 0;
       s.download_go = 0;
-      if (!escape_digit(s.escape_state, c)) escape_character(t, c);
+      escape_continue(t, c);
       continue;
     }
     if (c == kEsc && s.escape_state.count == 0 && s.pxl_collector.count == 0) {

@@ -19,6 +19,10 @@ struct Hooks {
   // ASCII 31 while `multimedia_mode` is not 0; consumes it. Empty: the character is shown.
   std::function<void(Terminal&, uint8_t)> pxl_framing;
 
+  // Offered each character of an escape sequence in progress before the escape parser
+  // (ANSI music); returns true when it took the character. Empty: the parser has them all.
+  std::function<bool(Terminal&, uint8_t)> escape_offer;
+
   // The background download's frame receiver: called with the ASCII 4 already consumed
   // while `download_state` is above kDownloadAwaitingReply. It reads the frame with
   // take_received_byte(); what it leaves goes on through the character processor. Empty: ASCII 4 is

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvel/core/key_codes.h"
+#include "korvel/multimedia/ansi_music.h"
 #include "korvel/multimedia/design_system.h"
 #include "korvel/multimedia/execute_command.h"
 #include "korvel/multimedia/graphics_cursor.h"
@@ -12,6 +13,7 @@
 #include "korvel/multimedia/record_command.h"
 #include "korvel/multimedia/redraw_picture.h"
 #include "korvel/multimedia/voice_clips.h"
+#include "platform/machine.h"
 
 namespace korvel {
 
@@ -58,6 +60,7 @@ MultimediaModule& install_multimedia(Terminal& t) {
     };
   }
   install_voice(t, *mm);
+  if (t.m.config().ansi_music) install_ansi_music(t, *mm);
   return *mm;
 }
 

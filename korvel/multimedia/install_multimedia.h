@@ -1,7 +1,7 @@
 #pragma once
 // Builds the multimedia module into the terminal: the PXL framing of the incoming stream,
 // the graphics cursor, the End and Ctrl-End keys, the opening pictures and the graphics
-// design system on ALT-G.
+// design system on ALT-G, and ANSI music when the platform setting PC_ANSI_MUSIC is on.
 #include <string_view>
 
 #include "korvel/core/terminal.h"

@@ -112,6 +112,7 @@ Config Config::from_environment() {
   c.mouse = on_off("PC_MOUSE", true);
   c.sound = on_off("PC_SOUND", true);
   c.pacing = on_off("PC_PACING", true);
+  c.ansi_music = on_off("PC_ANSI_MUSIC", false);
   c.program_dir = executable_dir();
   return c;
 }

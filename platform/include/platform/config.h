@@ -22,6 +22,7 @@ struct Config {
   bool mouse = true;
   bool sound = true;
   bool pacing = true;
+  bool ansi_music = false;  // PC_ANSI_MUSIC: a terminal plays the ANSI music BBSes send
   std::string program_dir;  // folder of the running executable (companion files)
 
   // Reads every PC_* variable; throws std::invalid_argument naming the bad setting.
