@@ -25,6 +25,7 @@ Mouse::Mouse(Machine& m, bool present) : m_(m), present_(present) {
 
 int Mouse::reset() {
   if (!present_) return 0;
+  taken_ = true;
   hide_count_ = -1;
   st_.buttons = 0;
   st_.x = 320;

@@ -79,6 +79,13 @@ int SerialHw::listening_port(int port) const {
                                                        : 0;
 }
 
+double SerialHw::character_seconds_in_use() const {
+  double slowest = 0;
+  for (const auto& u : uarts_)
+    if (u && u->in_use()) slowest = std::max(slowest, u->character_seconds());
+  return slowest;
+}
+
 uint16_t SerialHw::base(int port) const {
   return port >= 0 && port < 4 && uarts_[size_t(port)] ? kBase[port] : 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/capture.h"
 #include "platform/machine.h"
 #include "screenshot.h"
+#include "sdl_copy_paste.h"
 #include "sdl_key_input.h"
 #include "sdl_window.h"
 #include "video_driver.h"
@@ -34,7 +35,7 @@ class SdlBackend : public Backend {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void present(const Frame& frame) override { window_->show_frame(frame); }
+  void present(const Frame& frame) override { window_->show_frame(copy_paste_.shown(frame)); }
 
   void pump() override {
     window_->set_host_cursor(
@@ -44,6 +45,7 @@ class SdlBackend : public Backend {
     while (SDL_PollEvent(&ev)) handle(ev);
     keys_.settle(out_);
     deliver();
+    copy_paste_.step();
   }
 
   void step_aside() override { window_->hide(); }
@@ -65,6 +67,7 @@ class SdlBackend : public Backend {
         m_.request_exit(0);
         break;
       case SDL_KEYDOWN:
+        if (copy_paste_key(ev.key)) break;
         keys_.key_down(sdl::KeyDown{ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod,
                                     ev.key.repeat != 0},
                        out_);
@@ -74,11 +77,17 @@ class SdlBackend : public Backend {
         break;
       case SDL_MOUSEMOTION:
         move_pointer(ev.motion.x, ev.motion.y);
+        copy_paste_.move(sdl::Point{ev.motion.x, ev.motion.y}, window_->picture_in_window(),
+                         window_->frame_size());
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_MIDDLE && ev.type == SDL_MOUSEBUTTONDOWN &&
+            copy_paste_.available())
+          copy_paste_.paste();
         if (ev.button.button != SDL_BUTTON_LEFT && ev.button.button != SDL_BUTTON_RIGHT) break;
         button(ev.button);
+        if (ev.button.button == SDL_BUTTON_LEFT) select(ev.button);
         break;
       case SDL_WINDOWEVENT:
         window_event(ev.window);
@@ -108,6 +117,7 @@ class SdlBackend : public Backend {
         // The release of a held button goes to the window that has the focus now: end the
         // drag here, or the driver would hold the button and drop the next press.
         release_held(0);
+        copy_paste_.cancel();
         break;
       case SDL_WINDOWEVENT_ENTER:
       case SDL_WINDOWEVENT_LEAVE:
@@ -126,6 +136,33 @@ class SdlBackend : public Backend {
     // so that this press is not lost.
     if (down && (m_.mouse().buttons_held() & (1 << n))) m_.mouse().on_button(n, false);
     m_.mouse().on_button(n, down);
+  }
+
+  // The left button also selects text while the window may take the mouse.
+  void select(const SDL_MouseButtonEvent& b) {
+    sdl::Point p{b.x, b.y};
+    if (b.type == SDL_MOUSEBUTTONDOWN)
+      copy_paste_.press(p, window_->picture_in_window(), window_->frame_size());
+    else
+      copy_paste_.release(p, window_->picture_in_window(), window_->frame_size());
+  }
+
+  // Shift-Insert pastes, and Esc stops a paste that is still typing; true when the key was
+  // taken so. Other keys, and these while the program has the mouse, go to the program.
+  bool copy_paste_key(const SDL_KeyboardEvent& k) {
+    uint16_t mod = k.keysym.mod;
+    bool plain_shift = (mod & KMOD_SHIFT) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI));
+    if (k.keysym.scancode == SDL_SCANCODE_INSERT && plain_shift && copy_paste_.available()) {
+      keys_.settle(out_);
+      if (!k.repeat) copy_paste_.paste();
+      return true;
+    }
+    if (k.keysym.scancode == SDL_SCANCODE_ESCAPE && copy_paste_.pasting()) {
+      keys_.settle(out_);
+      copy_paste_.stop_paste();
+      return true;
+    }
+    return false;
   }
 
   // Releases the buttons the driver holds that are not down in `host` (SDL button masks).
@@ -180,6 +217,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<sdl::Window> window_;
   sdl::KeyInput keys_;
   sdl::KeyOutput out_;
+  sdl::CopyPaste copy_paste_{m_};
   int fd_;
 };
 

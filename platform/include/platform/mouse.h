@@ -39,6 +39,9 @@ class Mouse {
   // Function 9: hot spot and 16 screen-mask words followed by 16 pointer-mask words.
   void set_pointer_shape(int hot_x, int hot_y, const std::array<uint16_t, 32>& masks);
   bool pointer_visible() const { return hide_count_ == 0; }
+  // The program has reset the driver (function 0) and found it: the mouse is the program's,
+  // and a window must not take it for selecting text.
+  bool taken_by_program() const { return taken_; }
 
   // From backends and the harness. Each press and release is counted when it happens,
   // whenever the program next asks.
@@ -63,6 +66,7 @@ class Mouse {
   std::array<uint16_t, 32> masks_{};
   std::array<bool, 2> counts_presses_{};
   bool position_set_ = false;
+  bool taken_ = false;
 };
 
 }  // namespace pc

@@ -37,6 +37,10 @@ class SerialHw {
   // nothing is).
   double next_event(double now) const;
 
+  // The time one character takes on the slowest port a program holds open (DTR raised), for
+  // pacing what is typed for the user (a paste); 0 when no port is open.
+  double character_seconds_in_use() const;
+
   // For tests: the base port of COMn (0..3), 0 when absent.
   uint16_t base(int port) const;
   // The loopback port COMn (0..3) takes calls on (listen:, modem:answer=; either with port 0

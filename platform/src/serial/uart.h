@@ -35,6 +35,10 @@ class Uart final : public PortDevice {
   bool irq_out() const { return irq_out_; }
   Line& line() { return *line_; }
   uint32_t speed() const;
+  // A program holds the port open: DTR raised.
+  bool in_use() const { return (mcr_ & 0x01) != 0; }
+  // One character (10 bit times) at the divisor's speed, paced or not.
+  double character_seconds() const { return character_time(); }
   // When the UART or its line next has something due (a byte, the transmitter, a poll).
   double next_event(double now) const;
 
