@@ -75,8 +75,9 @@ void CopyPaste::step() {
   if (std::optional<uint8_t> c =
           pacer_.next(now, !m_.keyboard().has_buffered(), m_.serial().character_seconds_in_use()))
     m_.keyboard().push(key_for_char(*c));
-  // The rest of an idle program ends in time for the next one.
-  if (pacer_.waiting()) m_.due_at(pacer_.due());
+  // The rest of an idle program ends in time for the next one (a key still in the buffer
+  // is the program's to take first: nothing is due before then).
+  if (pacer_.waiting() && !m_.keyboard().has_buffered()) m_.due_at(pacer_.due());
 }
 
 const Frame& CopyPaste::shown(const Frame& frame) {
