@@ -2,8 +2,8 @@
 // terminal's main loop with the multimedia and transfer modules built in, so text, colour
 // sequences, PXL commands, voice clips (BR) and the background download's frames all see
 // them. The first byte picks the screen size, whether a download runs, the edit line, the
-// multimedia mode, the size of the pieces and the packets per request; the rest is the
-// stream. The cursor and the parsers' counters must stay in their ranges after every turn.
+// multimedia mode, the size of the pieces (whose lowest bit also builds in ANSI music) and
+// the packets per request; the rest is the stream. The cursor and the parsers' counters must stay in their ranges after every turn.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "korvel/core/main_loop.h"
 #include "korvel/core/screen.h"
 #include "korvel/core/terminal.h"
+#include "korvel/multimedia/ansi_music.h"
 #include "korvel/multimedia/install_multimedia.h"
 #include "korvel/transfer/download_formats.h"
 #include "korvel/transfer/install_transfer.h"
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   t.state.screen_rows = (mode & 1) ? 43 : 25;
   t.state.edit_line_on = (mode & 4) ? 1 : 0;
   t.state.multimedia_mode = (mode & 8) ? 0 : 3;
-  korvel::install_multimedia(t);
+  korvel::MultimediaModule& mm = korvel::install_multimedia(t);
+  if (mode & 0x10) korvel::install_ansi_music(t, mm);
   korvel::TransferModule& tm = korvel::install_transfer(t);
   if (mode & 2) {
     // A download just set up, as the ALT-R dialogue leaves it.
