@@ -3,7 +3,8 @@
 // sequences, PXL commands, voice clips (BR) and the background download's frames all see
 // them. The first byte picks the screen size, whether a download runs, the edit line, the
 // multimedia mode, the size of the pieces (whose lowest bit also builds in ANSI music) and
-// the packets per request; the rest is the stream. The cursor and the parsers' counters must stay in their ranges after every turn.
+// the packets per request; the rest is the stream. The cursor and the parsers' counters
+// must stay in their ranges after every turn.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
