@@ -17,8 +17,6 @@
 
 namespace korvel {
 
-namespace {}  // namespace
-
 void run_framed_command(Media& md, std::string_view body) {
   record_command(md.t.picture_list, body);
   execute_command(md, body);
