@@ -28,7 +28,7 @@ inline constexpr std::string_view kPhonebookFile = "PHONEBK.TXT";
 // Longest number, host field and name an entry may have.
 inline constexpr size_t kMaxPhoneNumber = 24;
 inline constexpr size_t kMaxPhoneHost = 64;
-inline constexpr size_t kMaxPhoneName = 30;
+inline constexpr size_t kMaxPhoneName = 24;
 inline constexpr uint32_t kMaxPhoneSpeed = 999999;
 
 struct PhoneEntry {
