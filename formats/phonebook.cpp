@@ -5,7 +5,9 @@
 namespace formats {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+bool blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 struct Word {
   size_t begin, end;  // [begin, end) in the line
@@ -38,9 +40,9 @@ constexpr std::string_view kBuiltin =
     "617-555-0112    127.0.0.1:6401 1200 # Velmora 1200 (617)\n"
     "617-555-0124    127.0.0.1:6401 2400 # Velmora 2400 (617)\n"
     "617-555-0196    127.0.0.1:6401 9600 # Velmora 9600 (617)\n"
-    "1-617-555-0112  127.0.0.1:6401 1200 # Velmora 1200 (long distance)\n"
-    "1-617-555-0124  127.0.0.1:6401 2400 # Velmora 2400 (long distance)\n"
-    "1-617-555-0196  127.0.0.1:6401 9600 # Velmora 9600 (long distance)\n"
+    "1-617-555-0112  127.0.0.1:6401 1200 # Velmora 1200 (1-617)\n"
+    "1-617-555-0124  127.0.0.1:6401 2400 # Velmora 2400 (1-617)\n"
+    "1-617-555-0196  127.0.0.1:6401 9600 # Velmora 9600 (1-617)\n"
     "555-0177        127.0.0.1:6402 # PC Pursuit local node\n";
 
 }  // namespace
@@ -51,7 +53,9 @@ bool phone_number_char(char c) {
          c == '#';
 }
 
-bool phone_name_char(unsigned char c) { return c >= 32 && c != 127; }
+bool phone_name_char(unsigned char c) {
+  return c >= 32 && c != 127;
+}
 
 std::string dial_digits(std::string_view text) {
   std::string d;
@@ -214,7 +218,9 @@ void PhonebookFile::change(size_t line, const PhoneEntry& e) {
   l.error.clear();
 }
 
-void PhonebookFile::remove(size_t line) { lines.erase(lines.begin() + std::ptrdiff_t(line)); }
+void PhonebookFile::remove(size_t line) {
+  lines.erase(lines.begin() + std::ptrdiff_t(line));
+}
 
 std::string check_phone_entry(const PhoneEntry& e) {
   if (e.number.empty()) return "A number, please";
@@ -225,7 +231,8 @@ std::string check_phone_entry(const PhoneEntry& e) {
   if (e.speed > kMaxPhoneSpeed) return "A speed of up to six digits, please";
   if (e.name.size() > kMaxPhoneName) return "A shorter name, please";
   for (char c : e.name)
-    if (!phone_name_char(static_cast<unsigned char>(c))) return "The name holds a character it cannot";
+    if (!phone_name_char(static_cast<unsigned char>(c)))
+      return "The name holds a character it cannot";
   if (trim(e.name) != e.name) return "The name holds a character it cannot";
   // What is written must read back as the same entry.
   PhoneLine back = parse_phone_line(format_phone_entry(e));
@@ -235,6 +242,8 @@ std::string check_phone_entry(const PhoneEntry& e) {
   return {};
 }
 
-std::string_view builtin_phonebook_text() { return kBuiltin; }
+std::string_view builtin_phonebook_text() {
+  return kBuiltin;
+}
 
 }  // namespace formats

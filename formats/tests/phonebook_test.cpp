@@ -14,15 +14,19 @@ TEST(Phonebook, LinesReadAsEntriesCommentsAndBadLines) {
     PhoneEntry entry;
   };
   const Case cases[] = {
-      {"555-0124 127.0.0.1:6401 2400", PhoneLine::kEntry,
+      {"555-0124 127.0.0.1:6401 2400",
+       PhoneLine::kEntry,
        {"555-0124", "5550124", "127.0.0.1", 6401, false, 2400, ""}},
-      {"1 617 555 0124  bbs.example.org telnet 9600", PhoneLine::kEntry,
+      {"1 617 555 0124  bbs.example.org telnet 9600",
+       PhoneLine::kEntry,
        {"1 617 555 0124", "16175550124", "bbs.example.org", 23, true, 9600, ""}},
-      {"555-2000 [::1]:2323 9600 telnet  # The Club  #2 ", PhoneLine::kEntry,
+      {"555-2000 [::1]:2323 9600 telnet  # The Club  #2 ",
+       PhoneLine::kEntry,
        {"555-2000", "5552000", "::1", 2323, true, 9600, "The Club  #2"}},
       {"555-2000\tbbs:99#x", PhoneLine::kBad, {}},
       {"555-2000 bbs # ", PhoneLine::kEntry, {"555-2000", "5552000", "bbs", 23, false, 0, ""}},
-      {"555-2000 bbs #A\x01name", PhoneLine::kEntry,
+      {"555-2000 bbs #A\x01name",
+       PhoneLine::kEntry,
        {"555-2000", "5552000", "bbs", 23, false, 0, "A?name"}},
       {"# 555-0124 host:1", PhoneLine::kOther, {}},
       {"   ", PhoneLine::kOther, {}},

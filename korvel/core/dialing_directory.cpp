@@ -93,7 +93,9 @@ struct Directory {
     put_row(1, title + std::string(80 - title.size() - file.size(), ' ') + file, kTitle);
     put_row(2, "", kBody);
     std::string heading(80, ' ');
-    auto head = [&](Column c, std::string_view s) { heading.replace(size_t(c.col - 1), s.size(), s); };
+    auto head = [&](Column c, std::string_view s) {
+      heading.replace(size_t(c.col - 1), s.size(), s);
+    };
     head(kName, "Name");
     head(kNumber, "Number");
     head(kHost, "Host:port");
@@ -174,9 +176,9 @@ struct Directory {
     host = *host_port;
     auto telnet = yes_no(std::string("Telnet (Y/N)? ") + (e.telnet ? "[Y] " : "[N] "), e.telnet);
     if (!telnet) return std::nullopt;
-    auto speed = edit("Speed in bit/s (empty: as fast as the line): ",
-                      e.speed ? std::to_string(e.speed) : "", kMaxSpeedDigits,
-                      [](uint8_t c) { return c >= '0' && c <= '9'; });
+    auto speed = edit(
+        "Speed in bit/s (empty: as fast as the line): ", e.speed ? std::to_string(e.speed) : "",
+        kMaxSpeedDigits, [](uint8_t c) { return c >= '0' && c <= '9'; });
     if (!speed) return std::nullopt;
     auto trimmed = [](std::string s) {
       while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -232,9 +234,9 @@ struct Directory {
   void delete_entry() {
     if (entries.empty()) return;
     const PhoneEntry& e = entry(selected);
-    auto sure =
-        yes_no("Delete " + (e.name.empty() ? e.number : e.name + " (" + e.number + ")") + "? (Y/N) ",
-               std::nullopt);
+    auto sure = yes_no(
+        "Delete " + (e.name.empty() ? e.number : e.name + " (" + e.number + ")") + "? (Y/N) ",
+        std::nullopt);
     if (!sure || !*sure) {
       message.clear();
       return;
@@ -290,13 +292,26 @@ void dialing_directory(Terminal& t) {
       d.delete_entry();
     } else if (k.ascii == 0 && n > 0) {
       switch (k.scan) {
-        case scan::kUp: d.selected = d.selected > 0 ? d.selected - 1 : 0; break;
-        case scan::kDown: d.selected = std::min(n - 1, d.selected + 1); break;
-        case scan::kPgUp: d.selected = d.selected > page ? d.selected - page : 0; break;
-        case scan::kPgDn: d.selected = std::min(n - 1, d.selected + page); break;
-        case scan::kHome: d.selected = 0; break;
-        case scan::kEnd: d.selected = n - 1; break;
-        default: break;
+        case scan::kUp:
+          d.selected = d.selected > 0 ? d.selected - 1 : 0;
+          break;
+        case scan::kDown:
+          d.selected = std::min(n - 1, d.selected + 1);
+          break;
+        case scan::kPgUp:
+          d.selected = d.selected > page ? d.selected - page : 0;
+          break;
+        case scan::kPgDn:
+          d.selected = std::min(n - 1, d.selected + page);
+          break;
+        case scan::kHome:
+          d.selected = 0;
+          break;
+        case scan::kEnd:
+          d.selected = n - 1;
+          break;
+        default:
+          break;
       }
     }
   }

@@ -23,8 +23,7 @@ std::optional<std::filesystem::path> named_file(pc::Machine& m) {
 PhonebookStore load_phonebook(pc::Machine& m) {
   PhonebookStore s;
   const auto named = named_file(m);
-  const std::filesystem::path path =
-      named ? *named : m.files().host_path(formats::kPhonebookFile);
+  const std::filesystem::path path = named ? *named : m.files().host_path(formats::kPhonebookFile);
   s.label = named ? named->string() : path.filename().string();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {

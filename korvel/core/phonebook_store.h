@@ -16,9 +16,9 @@ namespace korvel {
 
 struct PhonebookStore {
   formats::PhonebookFile file;
-  std::string label;          // the file's name as shown
-  bool new_list = false;      // no file yet: the list starts with the built-in numbers
-  std::string problem;        // why the file could not be read (the list is then not shown)
+  std::string label;      // the file's name as shown
+  bool new_list = false;  // no file yet: the list starts with the built-in numbers
+  std::string problem;    // why the file could not be read (the list is then not shown)
 };
 
 // Largest phonebook file the directory takes.

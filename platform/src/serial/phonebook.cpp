@@ -27,7 +27,9 @@ bool service_number(const std::string& digits) {
   return false;
 }
 
-Phonebook Phonebook::builtin() { return parse(std::string(formats::builtin_phonebook_text())); }
+Phonebook Phonebook::builtin() {
+  return parse(std::string(formats::builtin_phonebook_text()));
+}
 
 Phonebook Phonebook::parse(const std::string& text, const std::string& source) {
   Phonebook b;

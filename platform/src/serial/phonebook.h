@@ -57,8 +57,7 @@ class PhonebookSource {
   // leaves the built-in numbers in place while it is absent. A file that is there must
   // read cleanly at the start (std::runtime_error otherwise); later, a change that does
   // not read keeps the book read before, and standard error says so.
-  PhonebookSource(std::function<std::filesystem::path()> locate, std::string source,
-                  bool required);
+  PhonebookSource(std::function<std::filesystem::path()> locate, std::string source, bool required);
 
   // The book as the file is now.
   const Phonebook& current();
