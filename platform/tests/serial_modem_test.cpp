@@ -316,8 +316,9 @@ TEST(SerialModem, PhonebookFileOfTheFolderIsReadAgainWhenItChanges) {
   save("555-4000 127.0.0.1:7000 # Added\n");
   EXPECT_TRUE(c.command("ATDT555-4000;", ok));
   EXPECT_TRUE(c.command("ATDT555-0124;", no_answer));  // the file replaces the built-in book
-  save("555-4000 127.0.0.1:7000\n555 nonsense here\n");
-  EXPECT_TRUE(c.command("ATDT555-4000;", ok));  // a file that does not read keeps the last book
+  save("555 nonsense here\n555-4100 127.0.0.1:7000\n");
+  EXPECT_TRUE(c.command("ATDT555-4100;", ok));  // a line that does not read is skipped
+  EXPECT_TRUE(c.command("ATDT555-4000;", no_answer));
   std::filesystem::remove(dir / "PHONEBK.TXT");
   EXPECT_TRUE(c.command("ATDT555-0124;", ok));
   std::filesystem::remove_all(dir);

@@ -32,12 +32,25 @@ Phonebook Phonebook::builtin() {
 }
 
 Phonebook Phonebook::parse(const std::string& text, const std::string& source) {
+  return read(text, source, nullptr);
+}
+
+Phonebook Phonebook::parse_skipping(const std::string& text, const std::string& source,
+                                    std::vector<std::string>& skipped) {
+  return read(text, source, &skipped);
+}
+
+Phonebook Phonebook::read(const std::string& text, const std::string& source,
+                          std::vector<std::string>* skipped) {
   Phonebook b;
   const formats::PhonebookFile f = formats::parse_phonebook(text);
   for (size_t i = 0; i < f.lines.size(); ++i) {
     const formats::PhoneLine& l = f.lines[i];
-    if (l.kind == formats::PhoneLine::kBad)
-      throw std::runtime_error(source + " line " + std::to_string(i + 1) + ": " + l.error);
+    if (l.kind == formats::PhoneLine::kBad) {
+      std::string why = source + " line " + std::to_string(i + 1) + ": " + l.error;
+      if (!skipped) throw std::runtime_error(why);
+      skipped->push_back(std::move(why));
+    }
     if (l.kind != formats::PhoneLine::kEntry) continue;
     PhoneEntry e;
     e.digits = l.entry.digits;
@@ -52,12 +65,13 @@ Phonebook Phonebook::parse(const std::string& text, const std::string& source) {
   return b;
 }
 
-Phonebook Phonebook::load(const std::filesystem::path& path, const std::string& source) {
+Phonebook Phonebook::load(const std::filesystem::path& path, const std::string& source,
+                          std::vector<std::string>* skipped) {
   std::ifstream f(path, std::ios::binary);
   if (!f) throw std::runtime_error(source + ": cannot read " + path.string());
   std::stringstream ss;
   ss << f.rdbuf();
-  return parse(ss.str(), source);
+  return read(ss.str(), source, skipped);
 }
 
 std::optional<PhoneEntry> Phonebook::find(const std::string& number) const {
@@ -95,12 +109,18 @@ void PhonebookSource::refresh(bool start) {
   const Stamp now{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   if (seen_ && *seen_ == now) return;
   seen_ = now;
+  // Only a named file that does not read stops the start. Once running, and for the
+  // working folder's file (there for every program), the lines that read are used.
+  const bool strict = start && required_;
+  std::vector<std::string> skipped;
   try {
-    book_ = Phonebook::load(path, source_);
+    book_ = Phonebook::load(path, source_, strict ? nullptr : &skipped);
   } catch (const std::runtime_error& e) {
-    if (start) throw;
-    std::fprintf(stderr, "%s; the phonebook read before stays\n", e.what());
+    if (strict) throw;
+    std::fprintf(stderr, "%s; %s\n", e.what(),
+                 start ? "the built-in phonebook is used" : "the phonebook read before stays");
   }
+  for (const std::string& s : skipped) std::fprintf(stderr, "%s: line skipped\n", s.c_str());
 }
 
 }  // namespace pc::serial

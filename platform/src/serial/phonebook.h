@@ -35,14 +35,21 @@ class Phonebook {
   // Parses the text of a phonebook file; throws std::runtime_error naming `source` and the
   // first bad line.
   static Phonebook parse(const std::string& text, const std::string& source = "PC_PHONEBOOK");
-  // Reads a file; throws std::runtime_error when it cannot be read.
+  // The same, skipping the lines that do not read; each is named in `skipped`.
+  static Phonebook parse_skipping(const std::string& text, const std::string& source,
+                                  std::vector<std::string>& skipped);
+  // Reads a file; throws std::runtime_error when it cannot be read. With `skipped`, bad
+  // lines are skipped and named there; without, the first one throws.
   static Phonebook load(const std::filesystem::path& path,
-                        const std::string& source = "PC_PHONEBOOK");
+                        const std::string& source = "PC_PHONEBOOK",
+                        std::vector<std::string>* skipped = nullptr);
 
   std::optional<PhoneEntry> find(const std::string& number) const;
   const std::vector<PhoneEntry>& entries() const { return entries_; }
 
  private:
+  static Phonebook read(const std::string& text, const std::string& source,
+                        std::vector<std::string>* skipped);
   std::vector<PhoneEntry> entries_;
 };
 
@@ -54,9 +61,10 @@ class PhonebookSource {
   PhonebookSource(Phonebook fixed) : book_(std::move(fixed)) {}  // NOLINT: a fixed book
   // `locate` gives the file's path each time it is looked at. A `required` file (the one
   // PC_PHONEBOOK names) must be there and read at the start; one that is not required
-  // leaves the built-in numbers in place while it is absent. A file that is there must
-  // read cleanly at the start (std::runtime_error otherwise); later, a change that does
-  // not read keeps the book read before, and standard error says so.
+  // leaves the built-in numbers in place while it is absent. A required file must read
+  // cleanly at the start (std::runtime_error otherwise). Otherwise the lines that do not
+  // read are skipped and named on standard error, and a file that cannot be read at all
+  // keeps the book read before (at the start the built-in one).
   PhonebookSource(std::function<std::filesystem::path()> locate, std::string source, bool required);
 
   // The book as the file is now.
