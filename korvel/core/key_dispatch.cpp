@@ -1,5 +1,6 @@
 #include "korvel/core/key_dispatch.h"
 
+#include "korvel/core/dialing_directory.h"
 #include "korvel/core/dos_shell.h"
 #include "korvel/core/edit_line.h"
 #include "korvel/core/key_codes.h"
@@ -103,6 +104,7 @@ void install_core_commands(Terminal& t) {
   auto& c = t.commands;
   c[scan::kAltD] = dos_shell;
   c[scan::kAltE] = edit_line_toggle;
+  c[scan::kAltL] = dialing_directory;
   c[scan::kAltM] = macro_editor;
   c[scan::kAltO] = multimedia_toggle;
   c[scan::kAltP] = pc_pursuit_screen;

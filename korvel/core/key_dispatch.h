@@ -29,7 +29,7 @@ void dispatch_key(Terminal& t, std::string_view key_text);
 void wait_for_key(Terminal& t);
 
 // The command keys of the terminal core (edit line, macro editor, toggles, scroll-back,
-// shell, quit); other modules add theirs to `Terminal::commands`.
+// shell, quit, dialing directory); other modules add theirs to `Terminal::commands`.
 void install_core_commands(Terminal& t);
 
 }  // namespace korvel

@@ -20,7 +20,7 @@ constexpr const char* kSettings[][2] = {
     {"PC_CAPTURE", "folder for snapshots and logs"},
     {"PC_COM1..4", "serial line: modem (default), tcp:HOST:PORT, listen:PORT, exec:COMMAND,"},
     {"", "device:PATH or none"},
-    {"PC_PHONEBOOK", "file of NUMBER HOST:PORT lines for the modem emulator"},
+    {"PC_PHONEBOOK", "file of NUMBER HOST:PORT lines for the modem emulator (default PHONEBK.TXT)"},
     {"PC_ADAPTER", "vga (default), ega, ega64k or none"},
     {"PC_MOUSE", "on (default) or none"},
     {"PC_SOUND", "on (default) or off"},

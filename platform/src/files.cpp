@@ -128,6 +128,10 @@ struct FdGuard {
   ~FdGuard() { ::close(fd); }
 };
 
+// Saves a whole file through a hidden temporary beside it (Files::replace_all).
+void replace_resolved(const std::filesystem::path& dir, const Resolved& r,
+                      std::span<const uint8_t> bytes, Privacy p);
+
 }  // namespace
 
 Files::Files(Machine& m) : m_(m) {}
@@ -197,7 +201,24 @@ void Files::write_all(std::string_view name, std::span<const uint8_t> bytes, Pri
 }
 
 void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, Privacy p) {
-  Resolved r = resolve(dir_, name);
+  replace_resolved(dir_, resolve(dir_, name), bytes, p);
+}
+
+void Files::replace_host_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                              Privacy p) {
+  Resolved r;
+  r.dos_name = path.filename().string();
+  r.path = path;
+  std::error_code ec;
+  r.found = std::filesystem::exists(path, ec);
+  std::filesystem::path dir = path.parent_path();
+  replace_resolved(dir.empty() ? std::filesystem::path(".") : dir, r, bytes, p);
+}
+
+namespace {
+
+void replace_resolved(const std::filesystem::path& dir, const Resolved& r,
+                      std::span<const uint8_t> bytes, Privacy p) {
   std::filesystem::path target = save_target(r);
   struct stat old {};
   bool had_file = false;
@@ -205,7 +226,7 @@ void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, P
     if (::stat(target.c_str(), &old) == 0) {
       if (!S_ISREG(old.st_mode)) throw RuntimeError(kPathFileAccessError, r.dos_name);
       // A file its owner made read-only stays refused, as a rewrite in place would be.
-      if (::access(target.c_str(), W_OK) != 0) fail(dir_, r);
+      if (::access(target.c_str(), W_OK) != 0) fail(dir, r);
       had_file = true;
     }
   }
@@ -217,7 +238,7 @@ void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, P
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = target.parent_path() / (stem + "." + std::to_string(attempt));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) fail(dir_, r);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) fail(dir, r);
   }
   auto check = [&](bool ok) {
     if (!ok) throw RuntimeError(files::error_for_errno(errno), r.dos_name);
@@ -252,6 +273,8 @@ void Files::replace_all(std::string_view name, std::span<const uint8_t> bytes, P
     ::close(dfd);
   }
 }
+
+}  // namespace
 
 void Files::append_all(std::string_view name, std::span<const uint8_t> bytes, Privacy p) {
   Resolved r = resolve(dir_, name);

@@ -47,8 +47,9 @@ Machine::Machine(Config cfg) : cfg_(std::move(cfg)) {
   graphics_ = std::make_unique<Graphics>(*this);
   sound_ = std::make_unique<Sound>(*this, cfg_.sound);
   mouse_ = std::make_unique<Mouse>(*this, cfg_.mouse);
-  serial_ = std::make_unique<SerialHw>(*this, cfg_.com);
+  // The files come before the serial lines: the modem's phonebook is a file of the folder.
   files_ = std::make_unique<Files>(*this);
+  serial_ = std::make_unique<SerialHw>(*this, cfg_.com);
   process_ = std::make_unique<Process>(*this);
   if (cfg_.video == VideoBackend::kSdl) {
     backend_ = make_sdl_backend(*this, &no_window_);
@@ -76,8 +77,8 @@ Machine::~Machine() {
   script_.reset();
   backend_.reset();
   process_.reset();
-  files_.reset();
   serial_.reset();
+  files_.reset();
   mouse_.reset();
   sound_.reset();
   graphics_.reset();

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <span>
 #include <vector>
 
 #include "serial/modem.h"
@@ -295,6 +297,42 @@ TEST(SerialModem, PhonebookNumberConnectsAtItsSpeed) {
   EXPECT_NEAR(c.m->clock().now() - start, 2.0, 0.1);
   c.command("ATV0", "");
   std::remove(book.c_str());
+}
+
+// Without PC_PHONEBOOK the modem reads PHONEBK.TXT of the working folder, before every dial
+// again when it has changed: a number added while the machine runs dials at once.
+TEST(SerialModem, PhonebookFileOfTheFolderIsReadAgainWhenItChanges) {
+  char tmpl[] = "/tmp/serial_folder_XXXXXX";
+  const std::filesystem::path dir = mkdtemp(tmpl);
+  Call c;
+  c.m->files().set_directory(dir);
+  auto save = [&](const std::string& text) {
+    c.m->files().replace_all("PHONEBK.TXT",
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  };
+  const std::string ok = "\r\nOK\r\n", no_answer = "\r\nNO ANSWER\r\n";
+  EXPECT_TRUE(c.command("ATDT555-0124;", ok));  // built in while the folder has no file
+  EXPECT_TRUE(c.command("ATDT555-4000;", no_answer));
+  save("555-4000 127.0.0.1:7000 # Added\n");
+  EXPECT_TRUE(c.command("ATDT555-4000;", ok));
+  EXPECT_TRUE(c.command("ATDT555-0124;", no_answer));  // the file replaces the built-in book
+  save("555 nonsense here\n555-4100 127.0.0.1:7000\n");
+  EXPECT_TRUE(c.command("ATDT555-4100;", ok));  // a line that does not read is skipped
+  EXPECT_TRUE(c.command("ATDT555-4000;", no_answer));
+  std::filesystem::remove(dir / "PHONEBK.TXT");
+  EXPECT_TRUE(c.command("ATDT555-0124;", ok));
+  std::filesystem::remove_all(dir);
+
+  // A file PC_PHONEBOOK names is read again too, and kept when it goes.
+  std::string book = phonebook_file("555-5000 127.0.0.1:7000\n");
+  Call named(book);
+  EXPECT_TRUE(named.command("ATDT555-5000;", ok));
+  std::ofstream(book + ".new") << "555-6000 127.0.0.1:7000\n";
+  std::filesystem::rename(book + ".new", book);
+  EXPECT_TRUE(named.command("ATDT555-6000;", ok));
+  EXPECT_TRUE(named.command("ATDT555-5000;", no_answer));
+  std::remove(book.c_str());
+  EXPECT_TRUE(named.command("ATDT555-6000;", ok));
 }
 
 TEST(SerialModem, LowRtsHoldsIncomingDataUnlessFlowControlIsOff) {

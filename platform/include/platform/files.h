@@ -138,6 +138,10 @@ class Files {
   // a link is followed.
   void replace_all(std::string_view name, std::span<const uint8_t> bytes,
                    Privacy p = Privacy::kShared);
+  // replace_all for a file named by its host path, in any folder and by any name (a file
+  // a setting names); errors name the file's last part.
+  void replace_host_file(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                         Privacy p = Privacy::kShared);
   // Removes the hidden temporaries that saves of `name` by replace_all left behind when
   // their process was killed before the rename: those of a process that is gone, and this
   // process's own (it saves nothing while it calls this). Those of a save that another

@@ -24,9 +24,16 @@ std::unique_ptr<Line> make_line(Machine& m, const std::string& spec) {
       if (digits.empty() || port < 0 || port > 65535)
         throw std::invalid_argument(spec + ": expected modem:answer=PORT");
     }
-    const std::string& book = m.config().phonebook;
-    return std::make_unique<Modem>(book.empty() ? Phonebook::builtin() : Phonebook::load(book),
-                                   m.config().pacing, port,
+    // The file PC_PHONEBOOK names, or the phonebook file of the working folder when there is
+    // one; either is read again when it changes.
+    const std::string& named = m.config().phonebook;
+    PhonebookSource book =
+        named.empty()
+            ? PhonebookSource([&m] { return m.files().host_path(formats::kPhonebookFile); },
+                              std::string(formats::kPhonebookFile), false)
+            : PhonebookSource([named] { return std::filesystem::path(named); }, "PC_PHONEBOOK",
+                              true);
+    return std::make_unique<Modem>(std::move(book), m.config().pacing, port,
                                    DemoService::installed(m.config().program_dir));
   }
   if (const char* r = rest("tcp:")) return make_tcp_line(r);

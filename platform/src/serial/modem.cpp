@@ -64,7 +64,7 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-Modem::Modem(Phonebook book, bool pacing, int answer_port, std::filesystem::path service)
+Modem::Modem(PhonebookSource book, bool pacing, int answer_port, std::filesystem::path service)
     : book_(std::move(book)), pacing_(pacing), service_(std::move(service)) {
   factory_settings();
   if (answer_port >= 0) listen_fd_ = listen_tcp_loopback(answer_port);
@@ -384,7 +384,7 @@ void Modem::dial(std::string target, double now) {
   std::string host;
   int port = 0;
   entry_service_ = false;
-  if (auto e = book_.find(target)) {
+  if (auto e = book_.current().find(target)) {
     host = e->host;
     port = e->port;
     entry_telnet_ = e->telnet;

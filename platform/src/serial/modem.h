@@ -28,7 +28,7 @@ class Modem : public Line {
   // the port is taken). `service`: the demo service program started when one of the
   // service's numbers is dialled and nothing answers (DemoService::installed); empty: none,
   // the caller gets a hint on standard error instead.
-  Modem(Phonebook book, bool pacing, int answer_port = -1, std::filesystem::path service = {});
+  Modem(PhonebookSource book, bool pacing, int answer_port = -1, std::filesystem::path service = {});
   ~Modem() override;
 
   void poll(double now) override;
@@ -75,7 +75,7 @@ class Modem : public Line {
   void emit(const std::string& text);
   void send_remote(uint8_t b);
 
-  Phonebook book_;
+  PhonebookSource book_;
   bool pacing_;
   Mode mode_ = Mode::kCommand;
 

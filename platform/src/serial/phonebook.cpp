@@ -1,31 +1,17 @@
 #include "serial/phonebook.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "serial/stream.h"
-
 namespace pc::serial {
 namespace {
 
-constexpr int kServicePort = 6401;
-// The local node of the demo service's dial-out network (velmora --dialout-port 6402).
-constexpr const char* kDialoutNode = "555-0177";
-constexpr int kDialoutPort = 6402;
-
-bool number_char(char c) {
-  return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '-' || c == '(' || c == ')' ||
-         c == '+' || c == ',' || c == 'W' || c == 'w' || c == '!' || c == '@' || c == '*' ||
-         c == '#';
-}
-
-// The service answers at 1200, 2400 and 9600 bit/s on three local numbers, reached from
-// outside its home area code 617 in the long-distance form.
-constexpr struct {
-  const char* number;
-  uint32_t speed;
-} kServiceNumbers[] = {{"555-0112", 1200}, {"555-0124", 2400}, {"555-0196", 9600}};
+// The service's local numbers, also reached in the forms with its home area code 617.
+const char* const kServiceNumbers[] = {"5550112", "5550124", "5550196"};
 const char* const kAreaPrefixes[] = {"", "617", "1617"};
 
 bool loopback(const std::string& host) {
@@ -35,66 +21,43 @@ bool loopback(const std::string& host) {
 }  // namespace
 
 bool service_number(const std::string& digits) {
-  for (const auto& n : kServiceNumbers)
+  for (const char* n : kServiceNumbers)
     for (const char* prefix : kAreaPrefixes)
-      if (digits == prefix + dial_digits(n.number)) return true;
+      if (digits == std::string(prefix) + n) return true;
   return false;
 }
 
-std::string dial_digits(const std::string& text) {
-  std::string d;
-  for (char c : text) {
-    if (!number_char(c)) return {};
-    if (c >= '0' && c <= '9') d += c;
-  }
-  return d;
-}
-
 Phonebook Phonebook::builtin() {
-  Phonebook b;
-  for (const auto& n : kServiceNumbers) {
-    std::string local = dial_digits(n.number);
-    for (const char* prefix : kAreaPrefixes)
-      b.entries_.push_back(
-          PhoneEntry{prefix + local, "127.0.0.1", kServicePort, false, n.speed, true});
-  }
-  b.entries_.push_back(PhoneEntry{dial_digits(kDialoutNode), "127.0.0.1", kDialoutPort, false, 0});
-  return b;
+  return parse(std::string(formats::builtin_phonebook_text()));
 }
 
-Phonebook Phonebook::parse(const std::string& text) {
+Phonebook Phonebook::parse(const std::string& text, const std::string& source) {
+  return read(text, source, nullptr);
+}
+
+Phonebook Phonebook::parse_skipping(const std::string& text, const std::string& source,
+                                    std::vector<std::string>& skipped) {
+  return read(text, source, &skipped);
+}
+
+Phonebook Phonebook::read(const std::string& text, const std::string& source,
+                          std::vector<std::string>* skipped) {
   Phonebook b;
-  std::istringstream in(text);
-  std::string line;
-  int lineno = 0;
-  while (std::getline(in, line)) {
-    ++lineno;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string t; words >> t;) w.push_back(t);
-    if (w.empty() || w[0][0] == '#') continue;
-    auto bad = [&](const std::string& why) {
-      throw std::runtime_error("PC_PHONEBOOK line " + std::to_string(lineno) + ": " + why);
-    };
-    // The number is every leading word made of number characters; the next word is the host.
-    size_t i = 0;
-    std::string number;
-    while (i < w.size() && !dial_digits(w[i]).empty()) number += w[i++];
-    if (number.empty()) bad("expected NUMBER HOST:PORT [telnet] [SPEED]");
-    if (i >= w.size()) bad("a host is missing after the number");
-    PhoneEntry e;
-    e.digits = dial_digits(number);
-    if (!split_host_port(w[i], 23, e.host, e.port)) bad("bad host or port \"" + w[i] + "\"");
-    for (++i; i < w.size(); ++i) {
-      if (w[i] == "telnet") {
-        e.telnet = true;
-      } else if (w[i].size() <= 6 && w[i].find_first_not_of("0123456789") == std::string::npos) {
-        e.speed = uint32_t(std::stoul(w[i]));
-      } else {
-        bad("unknown word \"" + w[i] + "\"");
-      }
+  const formats::PhonebookFile f = formats::parse_phonebook(text);
+  for (size_t i = 0; i < f.lines.size(); ++i) {
+    const formats::PhoneLine& l = f.lines[i];
+    if (l.kind == formats::PhoneLine::kBad) {
+      std::string why = source + " line " + std::to_string(i + 1) + ": " + l.error;
+      if (!skipped) throw std::runtime_error(why);
+      skipped->push_back(std::move(why));
     }
+    if (l.kind != formats::PhoneLine::kEntry) continue;
+    PhoneEntry e;
+    e.digits = l.entry.digits;
+    e.host = l.entry.host;
+    e.port = l.entry.port;
+    e.telnet = l.entry.telnet;
+    e.speed = l.entry.speed;
     // The service's own numbers on this machine may start its demo service (Modem).
     e.service = service_number(e.digits) && loopback(e.host);
     b.entries_.push_back(e);
@@ -102,12 +65,13 @@ Phonebook Phonebook::parse(const std::string& text) {
   return b;
 }
 
-Phonebook Phonebook::load(const std::string& path) {
+Phonebook Phonebook::load(const std::filesystem::path& path, const std::string& source,
+                          std::vector<std::string>* skipped) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) throw std::runtime_error("PC_PHONEBOOK: cannot read " + path);
+  if (!f) throw std::runtime_error(source + ": cannot read " + path.string());
   std::stringstream ss;
   ss << f.rdbuf();
-  return parse(ss.str());
+  return read(ss.str(), source, skipped);
 }
 
 std::optional<PhoneEntry> Phonebook::find(const std::string& number) const {
@@ -116,6 +80,47 @@ std::optional<PhoneEntry> Phonebook::find(const std::string& number) const {
   for (const PhoneEntry& e : entries_)
     if (e.digits == d) return e;
   return std::nullopt;
+}
+
+PhonebookSource::PhonebookSource(std::function<std::filesystem::path()> locate, std::string source,
+                                 bool required)
+    : book_(Phonebook::builtin()),
+      locate_(std::move(locate)),
+      source_(std::move(source)),
+      required_(required) {
+  refresh(true);
+}
+
+const Phonebook& PhonebookSource::current() {
+  if (locate_) refresh(false);
+  return book_;
+}
+
+void PhonebookSource::refresh(bool start) {
+  const std::filesystem::path path = locate_();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (start && required_) throw std::runtime_error(source_ + ": cannot read " + path.string());
+    // A file that is gone: the built-in numbers again, unless the book was named.
+    if (seen_ && !required_) book_ = Phonebook::builtin();
+    seen_.reset();
+    return;
+  }
+  const Stamp now{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+  if (seen_ && *seen_ == now) return;
+  seen_ = now;
+  // Only a named file that does not read stops the start. Once running, and for the
+  // working folder's file (there for every program), the lines that read are used.
+  const bool strict = start && required_;
+  std::vector<std::string> skipped;
+  try {
+    book_ = Phonebook::load(path, source_, strict ? nullptr : &skipped);
+  } catch (const std::runtime_error& e) {
+    if (strict) throw;
+    std::fprintf(stderr, "%s; %s\n", e.what(),
+                 start ? "the built-in phonebook is used" : "the phonebook read before stays");
+  }
+  for (const std::string& s : skipped) std::fprintf(stderr, "%s: line skipped\n", s.c_str());
 }
 
 }  // namespace pc::serial

@@ -34,46 +34,6 @@ bool is_socket(int fd) {
 
 }  // namespace
 
-bool split_host_port(const std::string& text, int default_port, std::string& host, int& port) {
-  std::string h, p;
-  if (!text.empty() && text[0] == '[') {
-    size_t close = text.find(']');
-    if (close == std::string::npos) return false;
-    h = text.substr(1, close - 1);
-    if (close + 1 < text.size()) {
-      if (text[close + 1] != ':') return false;
-      p = text.substr(close + 2);
-      if (p.empty()) return false;
-    }
-  } else {
-    size_t colon = text.rfind(':');
-    if (colon != std::string::npos && text.find(':') != colon) return false;  // bare v6
-    h = text.substr(0, colon);
-    if (colon != std::string::npos) {
-      p = text.substr(colon + 1);
-      if (p.empty()) return false;
-    }
-  }
-  if (h.empty()) return false;
-  for (char c : h)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' ||
-          c == ':'))
-      return false;
-  int value = default_port;
-  if (!p.empty()) {
-    if (p.size() > 5) return false;
-    value = 0;
-    for (char c : p) {
-      if (c < '0' || c > '9') return false;
-      value = value * 10 + (c - '0');
-    }
-  }
-  if (value < 1 || value > 65535) return false;
-  host = h;
-  port = value;
-  return true;
-}
-
 Stream::Stream(int fd) : fd_(fd), state_(fd >= 0 ? State::kOpen : State::kClosed) {
   if (fd_ >= 0) {
     set_nonblocking(fd_);

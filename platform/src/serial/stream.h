@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/phonebook.h"
+
 namespace pc::serial {
 
 // "HOST:PORT", "HOST" (default port) or "[V6ADDR]:PORT". False when the text is malformed.
-bool split_host_port(const std::string& text, int default_port, std::string& host, int& port);
+using formats::split_host_port;
 
 class Stream {
  public:
