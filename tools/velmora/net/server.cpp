@@ -39,6 +39,13 @@ std::string peer_text(const asio::ip::tcp::socket& s) {
 // once the service has taken the last, so a flood of input waits in the
 // member's own socket). It writes what the service's thread queued: all of it
 // in one gathered write, and again when that is out.
+//
+// The buffers a talk line's message is built in are shared by all its
+// members, so their reference counts are touched only on the service's
+// thread: the I/O thread writes from a copy of each buffer's address and
+// length, and hands what went out back to the service's thread, which lets
+// go of it the next time it deals with the line. Otherwise every I/O thread
+// would take its turn at every message's count, one member at a time.
 class Server::Link : public std::enable_shared_from_this<Link> {
  public:
   using Clock = std::chrono::steady_clock;
@@ -87,14 +94,16 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       waiting_ += bytes;
       waiting = waiting_;
       if (fallen_behind(now)) return false;
-      if (outbox_.empty()) {
-        outbox_.swap(chunks);
-      } else {
-        for (auto& c : chunks) outbox_.push_back(std::move(c));
+      for (auto& c : chunks) {
+        const std::string& bytes = *c;
+        outbox_.push_back(Piece{std::move(c), bytes.data(), bytes.size()});
       }
+      chunks.clear();
       start = !writer_busy_;
       writer_busy_ = true;
+      trash_.swap(sent_);
     }
+    trash_.clear();  // what went out, let go of here
     if (start) post_write();
     return true;
   }
@@ -102,19 +111,27 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   // From the service's thread, now and then: false when the line has
   // fallen too far behind, as for queue().
   bool keeping_up(Clock::time_point now, std::size_t& waiting) {
-    std::lock_guard lock(mutex_);
-    waiting = waiting_;
-    return !fallen_behind(now);
+    bool ok = false;
+    {
+      std::lock_guard lock(mutex_);
+      waiting = waiting_;
+      ok = !fallen_behind(now);
+      trash_.swap(sent_);
+    }
+    trash_.clear();
+    return ok;
   }
 
   // From the service's thread: forget what waits, send `last` and end.
   void replace_and_end(Chunk last) {
+    std::vector<Piece> unsent;
     {
       std::lock_guard lock(mutex_);
-      outbox_.clear();
+      unsent.swap(outbox_);
       discard_ = true;
       waiting_ = last->size();
-      outbox_.push_back(std::move(last));
+      const std::string& bytes = *last;
+      outbox_.push_back(Piece{std::move(last), bytes.data(), bytes.size()});
       end_ = true;
       if (writer_busy_) return;
       writer_busy_ = true;
@@ -147,6 +164,14 @@ class Server::Link : public std::enable_shared_from_this<Link> {
  private:
   static constexpr int kMaxPieces = 256;  // per gathered write (the system allows 1024)
   static constexpr int kRounds = 8;       // writes in a row before others on the thread
+
+  // A buffer to send, with its bytes' place, so that the I/O thread need not
+  // look into the shared buffer's own record (its reference count is there).
+  struct Piece {
+    Chunk chunk;
+    const char* data;
+    std::size_t size;
+  };
 
   // Under mutex_: its socket has refused more for a while, or it has been
   // refusing now and then for a while without the queue ever running empty
@@ -182,21 +207,23 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       {
         std::lock_guard lock(mutex_);
         if (discard_) {
-          writing_.clear();
-          head_ = 0;
+          head_ = writing_.size();
           offset_ = 0;
           discard_ = false;
         }
+        // What went out goes back to the service's thread.
+        for (; returned_ < head_; ++returned_)
+          sent_.push_back(std::move(writing_[returned_].chunk));
         if (head_ == writing_.size()) {
           writing_.clear();
-          head_ = 0;
+          head_ = returned_ = 0;
           writing_.swap(outbox_);
         } else {
-          if (head_ > 1024) {  // what went out is forgotten now and then
+          if (head_ > 1024) {  // the room of what went out is taken back now and then
             writing_.erase(writing_.begin(), writing_.begin() + static_cast<std::ptrdiff_t>(head_));
-            head_ = 0;
+            head_ = returned_ = 0;
           }
-          for (auto& c : outbox_) writing_.push_back(std::move(c));
+          for (auto& p : outbox_) writing_.push_back(std::move(p));
           outbox_.clear();
         }
         if (head_ == writing_.size()) {
@@ -218,9 +245,8 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       std::size_t count = 0;
       for (auto it = writing_.begin() + static_cast<std::ptrdiff_t>(head_);
            it != writing_.end() && count < pieces.size(); ++it) {
-        const std::string& c = **it;
         const std::size_t skip = count == 0 ? offset_ : 0;
-        pieces[count++] = iovec{const_cast<char*>(c.data()) + skip, c.size() - skip};
+        pieces[count++] = iovec{const_cast<char*>(it->data) + skip, it->size - skip};
       }
       msghdr message{};
       message.msg_iov = pieces.data();
@@ -243,14 +269,14 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       }
       std::size_t left = static_cast<std::size_t>(sent);
       while (left > 0) {
-        const std::size_t rest = writing_[head_]->size() - offset_;
+        const std::size_t rest = writing_[head_].size - offset_;
         if (left < rest) {
           offset_ += left;
           break;
         }
         left -= rest;
         offset_ = 0;
-        writing_[head_++].reset();
+        ++head_;
       }
     }
     post_write();  // the others on this thread get their turn first
@@ -277,14 +303,16 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   std::uint64_t id_;
   // The I/O thread's own.
   std::array<char, 16384> buf_{};
-  std::vector<Chunk> writing_;  // from head_ on: not sent yet
+  std::vector<Piece> writing_;  // from head_ on: not sent yet
   std::size_t head_ = 0;
-  std::size_t offset_ = 0;  // of writing_[head_] already sent
+  std::size_t returned_ = 0;  // writing_ before this: handed back to the service's thread
+  std::size_t offset_ = 0;    // of writing_[head_] already sent
   bool shut_ = false;
   bool closed_ = false;
   // Shared with the service's thread.
   std::mutex mutex_;
-  std::vector<Chunk> outbox_;
+  std::vector<Piece> outbox_;
+  std::vector<Chunk> sent_;           // out on the line; let go of on the service's thread
   std::size_t waiting_ = 0;           // bytes queued that the socket has not taken yet
   bool socket_full_ = false;          // the last write was refused ...
   Clock::time_point full_since_{};    // ... and the first refusal since the socket last took bytes
@@ -293,6 +321,8 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   bool writer_busy_ = false;          // write() is posted or running
   bool discard_ = false;              // what is being written goes unsent
   bool end_ = false;                  // our side ends once everything is out
+  // The service's thread's own: sent_ taken over, kept for its room.
+  std::vector<Chunk> trash_;
 };
 
 // One member's connection on the service's thread: the session, its timers
