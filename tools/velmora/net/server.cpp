@@ -50,8 +50,9 @@ class Server::Link : public std::enable_shared_from_this<Link> {
  public:
   using Clock = std::chrono::steady_clock;
 
-  Link(Server& server, asio::ip::tcp::socket socket, std::uint64_t id)
-      : server_(server), socket_(std::move(socket)), id_(id) {}
+  // `io`: the number of the I/O thread whose context the socket belongs to.
+  Link(Server& server, asio::ip::tcp::socket socket, std::uint64_t id, std::size_t io)
+      : server_(server), socket_(std::move(socket)), id_(id), io_(io) {}
 
   // On the I/O thread.
   void start() {
@@ -84,8 +85,10 @@ class Server::Link : public std::enable_shared_from_this<Link> {
         });
   }
 
-  // From the service's thread: more to send. False (and nothing sent) when
-  // the member's line has fallen too far behind; `waiting` tells how far.
+  // From the service's thread while it flushes: more to send. False (and
+  // nothing sent) when the member's line has fallen too far behind; `waiting`
+  // tells how far. A writer that is not at work yet is started with the
+  // others of its I/O thread once the flush is done.
   bool queue(std::vector<Chunk>& chunks, std::size_t bytes, Clock::time_point now,
              std::size_t& waiting) {
     bool start = false;
@@ -104,7 +107,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       trash_.swap(sent_);
     }
     trash_.clear();  // what went out, let go of here
-    if (start) post_write();
+    if (start) server_.start_writer(io_, shared_from_this());
     return true;
   }
 
@@ -198,6 +201,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
     asio::post(socket_.get_executor(), [self = shared_from_this()] { self->write(); });
   }
 
+ public:
   // On the I/O thread, while writer_busy_: writes until the socket takes no
   // more (then waits for it) or nothing is left.
   void write() {
@@ -282,6 +286,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
     post_write();  // the others on this thread get their turn first
   }
 
+ private:
   void wait_writable() {
     socket_.async_wait(asio::ip::tcp::socket::wait_write,
                        [self = shared_from_this()](std::error_code ec) {
@@ -301,6 +306,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   Server& server_;
   asio::ip::tcp::socket socket_;
   std::uint64_t id_;
+  std::size_t io_;
   // The I/O thread's own.
   std::array<char, 16384> buf_{};
   std::vector<Piece> writing_;  // from head_ on: not sent yet
@@ -461,10 +467,14 @@ Server::~Server() {
   connections_.clear();
 }
 
-asio::io_context& Server::next_io() {
-  if (io_contexts_.empty()) return io_;
+std::size_t Server::next_io() {
+  if (io_contexts_.empty()) return 0;
   next_io_ = (next_io_ + 1) % io_contexts_.size();
-  return *io_contexts_[next_io_];
+  return next_io_;
+}
+
+asio::io_context& Server::io_context_of(std::size_t io) {
+  return io_contexts_.empty() ? io_ : *io_contexts_[io];
 }
 
 void Server::start() {
@@ -475,44 +485,47 @@ void Server::start() {
     io_work_.push_back(asio::make_work_guard(*io_contexts_.back()));
     io_threads_.emplace_back([&io = *io_contexts_.back()] { io.run(); });
   }
+  writers_to_start_.resize(std::max<std::size_t>(1, io_contexts_.size()));
   accept();
   tick();
 }
 
 void Server::accept() {
-  acceptor_.async_accept(next_io(), [this](std::error_code ec, asio::ip::tcp::socket socket) {
-    if (stopping_) return;
-    if (ec) {
-      log_.log(0, "accept failed: " + ec.message());
-      // Out of descriptors and the like: wait a moment instead of spinning.
-      retry_timer_.expires_after(std::chrono::milliseconds(100));
-      retry_timer_.async_wait([this](std::error_code e) {
-        if (!e && !stopping_) accept();
+  const std::size_t on = next_io();
+  acceptor_.async_accept(
+      io_context_of(on), [this, on](std::error_code ec, asio::ip::tcp::socket socket) {
+        if (stopping_) return;
+        if (ec) {
+          log_.log(0, "accept failed: " + ec.message());
+          // Out of descriptors and the like: wait a moment instead of spinning.
+          retry_timer_.expires_after(std::chrono::milliseconds(100));
+          retry_timer_.async_wait([this](std::error_code e) {
+            if (!e && !stopping_) accept();
+          });
+          return;
+        }
+        const std::string address = peer_address(socket);
+        if (connections_.size() >= config_.max_connections) {
+          turn_away(std::move(socket), "all lines busy",
+                    "All Velmora lines are busy. Please call again.\r\n");
+        } else if (unsigned_[address] >= config_.unsigned_per_address) {
+          turn_away(std::move(socket), "too many callers from there waiting to sign in",
+                    "Too many calls from your address are waiting to sign in. "
+                    "Please call again later.\r\n");
+        } else {
+          std::uint64_t id = next_id_++;
+          log_.log(id, "connected from " + peer_text(socket));
+          ++unsigned_[address];
+          auto io = socket.get_executor();
+          auto link = std::make_shared<Link>(*this, std::move(socket), id, on);
+          asio::post(io, [link] { link->start(); });
+          auto c = std::make_shared<Connection>(*this, link, id, address);
+          connections_[id] = c;
+          c->start();
+          if (config_.on_connections) config_.on_connections(connections_.size());
+        }
+        accept();
       });
-      return;
-    }
-    const std::string address = peer_address(socket);
-    if (connections_.size() >= config_.max_connections) {
-      turn_away(std::move(socket), "all lines busy",
-                "All Velmora lines are busy. Please call again.\r\n");
-    } else if (unsigned_[address] >= config_.unsigned_per_address) {
-      turn_away(std::move(socket), "too many callers from there waiting to sign in",
-                "Too many calls from your address are waiting to sign in. "
-                "Please call again later.\r\n");
-    } else {
-      std::uint64_t id = next_id_++;
-      log_.log(id, "connected from " + peer_text(socket));
-      ++unsigned_[address];
-      auto io = socket.get_executor();
-      auto link = std::make_shared<Link>(*this, std::move(socket), id);
-      asio::post(io, [link] { link->start(); });
-      auto c = std::make_shared<Connection>(*this, link, id, address);
-      connections_[id] = c;
-      c->start();
-      if (config_.on_connections) config_.on_connections(connections_.size());
-    }
-    accept();
-  });
 }
 
 void Server::input(std::uint64_t id, std::string bytes) {
@@ -537,10 +550,23 @@ void Server::output_waiting(std::shared_ptr<Connection> c) {
 
 void Server::flush() {
   flush_posted_ = false;
-  std::vector<std::shared_ptr<Connection>> all;
-  all.swap(with_output_);
+  flushing_.swap(with_output_);
   const auto now = std::chrono::steady_clock::now();
-  for (auto& c : all) c->flush(now);
+  for (auto& c : flushing_) c->flush(now);
+  flushing_.clear();
+  // One handler for each I/O thread, rather than one for each member.
+  for (std::size_t io = 0; io < writers_to_start_.size(); ++io) {
+    auto& links = writers_to_start_[io];
+    if (links.empty()) continue;
+    asio::post(io_context_of(io), [links = std::move(links)] {
+      for (const auto& l : links) l->write();
+    });
+    links.clear();
+  }
+}
+
+void Server::start_writer(std::size_t io, std::shared_ptr<Link> link) {
+  writers_to_start_[io].push_back(std::move(link));
 }
 
 void Server::signed_in(const std::string& address) {

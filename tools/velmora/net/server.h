@@ -65,12 +65,14 @@ class Server {
  private:
   class Connection;
   class Link;
-  asio::io_context& next_io();
+  std::size_t next_io();  // the I/O thread of the next connection
+  asio::io_context& io_context_of(std::size_t io);
   void accept();
   void input(std::uint64_t id, std::string bytes);
   void line_ended(std::uint64_t id, std::string why);
   void output_waiting(std::shared_ptr<Connection> c);
   void flush();
+  void start_writer(std::size_t io, std::shared_ptr<Link> link);  // while flushing
   void tick();
   void turn_away(asio::ip::tcp::socket socket, std::string why, std::string_view text);
   void remove(std::uint64_t id);
@@ -96,6 +98,8 @@ class Server {
   std::map<std::uint64_t, std::shared_ptr<Connection>> connections_;
   std::map<std::string, std::size_t> unsigned_;           // by address: callers not signed in
   std::vector<std::shared_ptr<Connection>> with_output_;  // flushed together, soon
+  std::vector<std::shared_ptr<Connection>> flushing_;     // the flush's own, kept for its room
+  std::vector<std::vector<std::shared_ptr<Link>>> writers_to_start_;  // by I/O thread, at a flush
   bool flush_posted_ = false;
   std::uint64_t next_id_ = 1;
   std::uint16_t port_ = 0;
