@@ -40,12 +40,12 @@ std::string peer_text(const asio::ip::tcp::socket& s) {
 // member's own socket). It writes what the service's thread queued: all of it
 // in one gathered write, and again when that is out.
 //
-// The buffers a talk line's message is built in are shared by all its
+// The buffers a talk line's messages are built in are shared by all its
 // members, so their reference counts are touched only on the service's
-// thread: the I/O thread writes from a copy of each buffer's address and
-// length, and hands what went out back to the service's thread, which lets
+// thread: the I/O thread writes from each piece's own copy of the bytes'
+// place, and hands what went out back to the service's thread, which lets
 // go of it the next time it deals with the line. Otherwise every I/O thread
-// would take its turn at every message's count, one member at a time.
+// would take its turn at every buffer's count, one member at a time.
 class Server::Link : public std::enable_shared_from_this<Link> {
  public:
   using Clock = std::chrono::steady_clock;
@@ -97,10 +97,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       waiting_ += bytes;
       waiting = waiting_;
       if (fallen_behind(now)) return false;
-      for (auto& c : chunks) {
-        const std::string& bytes = *c;
-        outbox_.push_back(Piece{std::move(c), bytes.data(), bytes.size()});
-      }
+      for (auto& c : chunks) outbox_.push_back(std::move(c));
       chunks.clear();
       start = !writer_busy_;
       writer_busy_ = true;
@@ -127,14 +124,13 @@ class Server::Link : public std::enable_shared_from_this<Link> {
 
   // From the service's thread: forget what waits, send `last` and end.
   void replace_and_end(Chunk last) {
-    std::vector<Piece> unsent;
+    std::vector<Chunk> unsent;
     {
       std::lock_guard lock(mutex_);
       unsent.swap(outbox_);
       discard_ = true;
-      waiting_ = last->size();
-      const std::string& bytes = *last;
-      outbox_.push_back(Piece{std::move(last), bytes.data(), bytes.size()});
+      waiting_ = last.size();
+      outbox_.push_back(std::move(last));
       end_ = true;
       if (writer_busy_) return;
       writer_busy_ = true;
@@ -167,14 +163,6 @@ class Server::Link : public std::enable_shared_from_this<Link> {
  private:
   static constexpr int kMaxPieces = 256;  // per gathered write (the system allows 1024)
   static constexpr int kRounds = 8;       // writes in a row before others on the thread
-
-  // A buffer to send, with its bytes' place, so that the I/O thread need not
-  // look into the shared buffer's own record (its reference count is there).
-  struct Piece {
-    Chunk chunk;
-    const char* data;
-    std::size_t size;
-  };
 
   // Under mutex_: its socket has refused more for a while, or it has been
   // refusing now and then for a while without the queue ever running empty
@@ -216,8 +204,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
           discard_ = false;
         }
         // What went out goes back to the service's thread.
-        for (; returned_ < head_; ++returned_)
-          sent_.push_back(std::move(writing_[returned_].chunk));
+        for (; returned_ < head_; ++returned_) sent_.push_back(std::move(writing_[returned_]));
         if (head_ == writing_.size()) {
           writing_.clear();
           head_ = returned_ = 0;
@@ -250,7 +237,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       for (auto it = writing_.begin() + static_cast<std::ptrdiff_t>(head_);
            it != writing_.end() && count < pieces.size(); ++it) {
         const std::size_t skip = count == 0 ? offset_ : 0;
-        pieces[count++] = iovec{const_cast<char*>(it->data) + skip, it->size - skip};
+        pieces[count++] = iovec{const_cast<char*>(it->data()) + skip, it->size() - skip};
       }
       msghdr message{};
       message.msg_iov = pieces.data();
@@ -273,7 +260,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       }
       std::size_t left = static_cast<std::size_t>(sent);
       while (left > 0) {
-        const std::size_t rest = writing_[head_].size - offset_;
+        const std::size_t rest = writing_[head_].size() - offset_;
         if (left < rest) {
           offset_ += left;
           break;
@@ -309,7 +296,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   std::size_t io_;
   // The I/O thread's own.
   std::array<char, 16384> buf_{};
-  std::vector<Piece> writing_;  // from head_ on: not sent yet
+  std::vector<Chunk> writing_;  // from head_ on: not sent yet
   std::size_t head_ = 0;
   std::size_t returned_ = 0;  // writing_ before this: handed back to the service's thread
   std::size_t offset_ = 0;    // of writing_[head_] already sent
@@ -317,7 +304,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   bool closed_ = false;
   // Shared with the service's thread.
   std::mutex mutex_;
-  std::vector<Piece> outbox_;
+  std::vector<Chunk> outbox_;
   std::vector<Chunk> sent_;           // out on the line; let go of on the service's thread
   std::size_t waiting_ = 0;           // bytes queued that the socket has not taken yet
   bool socket_full_ = false;          // the last write was refused ...

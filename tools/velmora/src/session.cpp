@@ -101,10 +101,10 @@ void Session::emit(std::string_view bytes) {
   if (was_empty && wakeup_) wakeup_();
 }
 
-void Session::emit(Chunk shared) {
-  if (!shared || shared->empty() || state_ == State::closed) return;
+void Session::emit(const Chunk& shared) {
+  if (!shared || shared.empty() || state_ == State::closed) return;
   const bool was_empty = out_.empty();
-  out_.append(std::move(shared));
+  out_.append(shared);
   if (was_empty && wakeup_) wakeup_();
 }
 
@@ -744,8 +744,8 @@ void Session::hear(const TalkEvent& e) {
                                           : " has joined the talk line ***\r\n")
                          : e.kind == TalkEvent::Kind::left ? " has left ***\r\n"
                                                            : " was cut off ***\r\n";
-      shown[0] =
-          make_chunk(colour(3, false) + "*** " + std::string(e.from) + what + typing_colour());
+      shown[0] = env_.world.press().add(colour(3, false) + "*** " + std::string(e.from) + what +
+                                        typing_colour());
     }
     return interject(shown[0]);
   }
@@ -758,7 +758,7 @@ void Session::hear(const TalkEvent& e) {
       std::string lead;
       lead.reserve(kSpeaker.size() + kSaid.size() + who.size() + 2);
       lead.append(kSpeaker).append(who).append(": ").append(kSaid);
-      shown[0] = make_chunk(fit_lines(lead, who.size() + 2, e.text) + typing_colour());
+      shown[0] = env_.world.press().add(fit_lines(lead, who.size() + 2, e.text) + typing_colour());
     }
     return interject(shown[0]);
   }
@@ -777,20 +777,22 @@ void Session::hear(const TalkEvent& e) {
       commands += framed;
       if (!pxl::is_music(piece.text)) silent += framed;
     }
-    shown[1] = make_chunk(std::move(commands));
-    shown[2] = make_chunk(std::move(silent));
-    shown[0] = make_chunk(trim(text).empty() ? std::string()
-                                             : fit_lines(kSpeaker + std::string(who) + ": " + kSaid,
-                                                         who.size() + 2, text) +
-                                                   typing_colour());
+    // In this order, so that the commands with music and the text follow each other.
+    Press& press = env_.world.press();
+    shown[2] = press.add(silent);
+    shown[1] = press.add(commands);
+    shown[0] = press.add(trim(text).empty() ? std::string()
+                                            : fit_lines(kSpeaker + std::string(who) + ": " + kSaid,
+                                                        who.size() + 2, text) +
+                                                  typing_colour());
   }
   const Chunk& commands = shown[music_ ? 1 : 2];
-  if (pictures_ && !commands->empty()) {
+  if (pictures_ && !commands.empty()) {
     // The first command clears the terminal's screen, so pictures go first.
     emit(commands);
     graphics_shown_ = true;
   }
-  if (!shown[0]->empty()) interject(shown[0]);
+  if (!shown[0].empty()) interject(shown[0]);
 }
 
 void Session::interject(std::string_view lines) {

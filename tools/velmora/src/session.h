@@ -127,9 +127,9 @@ class Session : public Member {
   bool send_picture(std::string_view name, int text_row);
 
   void emit(std::string_view bytes);
-  void emit(Chunk shared);  // bytes that other members are sent too
-  void end_burst();         // the turn signal, where one is due
-  void leave_graphics();    // before a text screen, when a picture is shown
+  void emit(const Chunk& shared);  // bytes that other members are sent too
+  void end_burst();                // the turn signal, where one is due
+  void leave_graphics();           // before a text screen, when a picture is shown
   // Text arriving while the member types; `lines` ends in the colour of typing.
   void interject(const Chunk& lines);
   void interject(std::string_view lines);

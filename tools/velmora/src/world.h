@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/velmora/src/member.h"
+#include "tools/velmora/src/output.h"
 #include "tools/velmora/src/simulated_members.h"
 
 namespace velmora {
@@ -67,6 +68,8 @@ class World {
   void announce(std::string_view text);
   // The number a member guesses in the game, the same for the same seed.
   int game_number(std::string_view name, int round) const;
+  // Where the bytes of what the talk lines' members hear are built, one message after the other.
+  Press& press() { return press_; }
 
  private:
   struct Room {
@@ -95,6 +98,7 @@ class World {
   std::deque<Pending> pending_;
   std::map<std::string, std::vector<Letter>> mail_;
   std::vector<Board> boards_;
+  Press press_;
 };
 
 }  // namespace velmora
