@@ -18,6 +18,8 @@ struct TalkEvent {
   bool simulated = false;  // the speaker is one of the service's simulated members
   // joined: `from` names more than one member ("Ann, Bob and 12 others").
   bool several = false;
+  // Where the bytes of it are built for all who hear it; null: in buffers of their own.
+  Press* press = nullptr;
   // The bytes built for the first member who heard it, kept for the others
   // who need the same bytes (one slot for each way of showing it).
   mutable std::array<Chunk, 3> shown{};

@@ -736,6 +736,9 @@ void Session::interject(const Chunk& lines) {
 void Session::hear(const TalkEvent& e) {
   if (state_ != State::talk_line) return;
   auto& shown = e.shown;
+  auto build = [&](std::string bytes) {
+    return e.press ? e.press->add(bytes) : make_chunk(std::move(bytes));
+  };
   if (shown[0] && !shown[1]) return interject(shown[0]);  // built already, no pictures
   if (e.kind != TalkEvent::Kind::said) {
     if (!shown[0]) {
@@ -744,8 +747,7 @@ void Session::hear(const TalkEvent& e) {
                                           : " has joined the talk line ***\r\n")
                          : e.kind == TalkEvent::Kind::left ? " has left ***\r\n"
                                                            : " was cut off ***\r\n";
-      shown[0] = env_.world.press().add(colour(3, false) + "*** " + std::string(e.from) + what +
-                                        typing_colour());
+      shown[0] = build(colour(3, false) + "*** " + std::string(e.from) + what + typing_colour());
     }
     return interject(shown[0]);
   }
@@ -758,7 +760,7 @@ void Session::hear(const TalkEvent& e) {
       std::string lead;
       lead.reserve(kSpeaker.size() + kSaid.size() + who.size() + 2);
       lead.append(kSpeaker).append(who).append(": ").append(kSaid);
-      shown[0] = env_.world.press().add(fit_lines(lead, who.size() + 2, e.text) + typing_colour());
+      shown[0] = build(fit_lines(lead, who.size() + 2, e.text) + typing_colour());
     }
     return interject(shown[0]);
   }
@@ -778,13 +780,12 @@ void Session::hear(const TalkEvent& e) {
       if (!pxl::is_music(piece.text)) silent += framed;
     }
     // In this order, so that the commands with music and the text follow each other.
-    Press& press = env_.world.press();
-    shown[2] = press.add(silent);
-    shown[1] = press.add(commands);
-    shown[0] = press.add(trim(text).empty() ? std::string()
-                                            : fit_lines(kSpeaker + std::string(who) + ": " + kSaid,
-                                                        who.size() + 2, text) +
-                                                  typing_colour());
+    shown[2] = build(std::move(silent));
+    shown[1] = build(std::move(commands));
+    shown[0] = build(trim(text).empty() ? std::string()
+                                        : fit_lines(kSpeaker + std::string(who) + ": " + kSaid,
+                                                    who.size() + 2, text) +
+                                              typing_colour());
   }
   const Chunk& commands = shown[music_ ? 1 : 2];
   if (pictures_ && !commands.empty()) {

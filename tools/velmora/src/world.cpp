@@ -92,6 +92,7 @@ void World::announce_joins(std::size_t room) {
   if (batch.empty()) return;
   if (batch.size() == 1) {
     TalkEvent e{TalkEvent::Kind::joined, batch[0]->name(), {}, false};
+    e.press = &rooms_[room].press;
     deliver(room, e, batch[0]);
     return;
   }
@@ -99,6 +100,7 @@ void World::announce_joins(std::size_t room) {
   // of the ones after it (it saw the ones before it among those present when it came).
   const std::string all = joined_names(batch, 0);
   TalkEvent e{TalkEvent::Kind::joined, all, {}, false, true};
+  e.press = &rooms_[room].press;
   std::vector<Member*> present = rooms_[room].present;
   for (Member* m : present) {
     auto at = std::find(batch.begin(), batch.end(), m);
@@ -144,6 +146,7 @@ void World::leave(Member& m, bool cut_off) {
   auto& present = rooms_[room].present;
   present.erase(std::remove(present.begin(), present.end(), &m), present.end());
   TalkEvent e{cut_off ? TalkEvent::Kind::cut_off : TalkEvent::Kind::left, m.name(), {}, false};
+  e.press = &rooms_[room].press;
   deliver(room, e, &m);
 }
 
@@ -152,6 +155,7 @@ void World::say(Member& m, std::string_view text) {
   if (it == room_of_.end()) return;
   std::size_t room = it->second;
   TalkEvent e{TalkEvent::Kind::said, m.name(), text, false};
+  e.press = &rooms_[room].press;
   deliver(room, e, &m);
   if (rooms_[room].cast) {
     if (auto reply = rooms_[room].cast->answer(m.name(), text)) {
@@ -163,6 +167,7 @@ void World::say(Member& m, std::string_view text) {
 void World::speak(std::size_t room, const SimulatedLine& line) {
   if (rooms_[room].present.empty()) return;
   TalkEvent e{TalkEvent::Kind::said, line.speaker, line.text, true};
+  e.press = &rooms_[room].press;
   deliver(room, e, nullptr);
 }
 

@@ -68,8 +68,6 @@ class World {
   void announce(std::string_view text);
   // The number a member guesses in the game, the same for the same seed.
   int game_number(std::string_view name, int round) const;
-  // Where the bytes of what the talk lines' members hear are built, one message after the other.
-  Press& press() { return press_; }
 
  private:
   struct Room {
@@ -79,6 +77,9 @@ class World {
     // at the next step of time, or before anything else happens in the talk line.
     std::vector<Member*> joining;
     std::unique_ptr<RoomCast> cast;
+    // Where what its members hear is built, one message after the other. A talk line's own, so
+    // that a member's pieces waiting to be sent keep few blocks in memory with them.
+    Press press;
   };
   struct Pending {
     std::uint64_t due;
@@ -98,7 +99,6 @@ class World {
   std::deque<Pending> pending_;
   std::map<std::string, std::vector<Letter>> mail_;
   std::vector<Board> boards_;
-  Press press_;
 };
 
 }  // namespace velmora
