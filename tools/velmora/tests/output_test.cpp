@@ -1,4 +1,4 @@
-#include "output.h"
+#include "tools/velmora/src/output.h"
 
 #include <gtest/gtest.h>
 
