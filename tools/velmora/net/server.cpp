@@ -52,7 +52,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
 
   // `io`: the number of the I/O thread whose context the socket belongs to.
   Link(Server& server, asio::ip::tcp::socket socket, std::uint64_t id, std::size_t io)
-      : server_(server), socket_(std::move(socket)), id_(id), io_(io) {}
+      : server_(server), socket_(std::move(socket)), id_(id), io_thread_(io) {}
 
   // On the I/O thread.
   void start() {
@@ -104,7 +104,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
       trash_.swap(sent_);
     }
     trash_.clear();  // what went out, let go of here
-    if (start) server_.start_writer(io_, shared_from_this());
+    if (start) server_.start_writer(io_thread_, shared_from_this());
     return true;
   }
 
@@ -293,7 +293,7 @@ class Server::Link : public std::enable_shared_from_this<Link> {
   Server& server_;
   asio::ip::tcp::socket socket_;
   std::uint64_t id_;
-  std::size_t io_;
+  std::size_t io_thread_;
   // The I/O thread's own.
   std::array<char, 16384> buf_{};
   std::vector<Chunk> writing_;  // from head_ on: not sent yet
