@@ -214,6 +214,8 @@ int16_t wait_for_character(Terminal& t, char c, int16_t limit) {
     double elapsed = clock.timer() - start;
     if (elapsed < 0) elapsed += kSecondsPerDay;  // midnight passed during the wait
     if (elapsed > limit) return limit;
+    // The wait ends no sooner than the rest of its time: an idle rest may last that long.
+    t.m.due_at(clock.now() + (limit - elapsed));
     t.m.poll_idle();
   }
 }

@@ -69,8 +69,8 @@ void Clock::sleep(double seconds) {
     if (m_.keyboard().key_waiting()) return;
     double left = end - now();
     if (left <= 0) return;
-    // Steps of 10 ms, longer on the real clock while nothing else is due sooner.
-    double step = virtual_ ? 0.01 : std::max(0.01, m_.idle_rest());
+    // Steps of 10 ms, longer while nothing else is due sooner.
+    double step = virtual_ ? m_.virtual_rest(left, 0.01) : std::max(0.01, m_.idle_rest());
     m_.idle(std::min(left, step));
   }
 }
@@ -81,7 +81,7 @@ void Clock::delay_ms(int ms) {
     m_.service();
     double left = end - now();
     if (left <= 0) return;
-    double step = virtual_ ? 0.001 : m_.idle_rest();
+    double step = virtual_ ? m_.virtual_rest(left, 0.001) : m_.idle_rest();
     m_.idle(std::min(left, step));
   }
 }
@@ -96,13 +96,14 @@ void Clock::wait_ticks(int n) {
       --n;
       continue;
     }
-    if (virtual_) {
-      m_.idle(0.001);
-      continue;
-    }
-    // On the real clock rest until the count changes, or sooner when something is due.
+    // Rest until the count changes, or sooner when something is due.
     double tod = std::fmod(start_of_day_ + now(), 86400.0);
     double to_tick = (std::floor(tod * kTickHz) + 1) / kTickHz - tod;
+    if (virtual_) {
+      // A hair past the change, so that rounding cannot leave the count just short of it.
+      m_.idle(m_.virtual_rest(to_tick + 1e-9, 0.001));
+      continue;
+    }
     m_.idle(std::clamp(std::min(to_tick, m_.idle_rest()), 0.001, 0.25));
   }
 }

@@ -135,10 +135,18 @@ void Machine::idle(double seconds) {
 }
 
 double Machine::idle_rest() {
-  // Scripts, queued music and the virtual clock keep the short rest they were written
-  // against.
-  if (clock_->is_virtual() || (script_ && !script_->finished()) || sound_->notes_waiting() > 0)
-    return 0.001;
+  // On the virtual clock a poll that the program said when its work is due rests until
+  // then; other polls keep the millisecond they were written against.
+  if (clock_->is_virtual()) {
+    double now = clock_->now();
+    if (program_due_ <= now) {
+      program_due_ = -1;
+      return 0.001;
+    }
+    return virtual_rest(program_due_ - now, 0.001);
+  }
+  // Scripts and queued music keep the short rest they were written against.
+  if ((script_ && !script_->finished()) || sound_->notes_waiting() > 0) return 0.001;
   // Otherwise rest until the next thing due: the text blink, a byte or poll of a serial
   // line, what the program said is due, window events; a readable descriptor ends the
   // rest sooner.
@@ -153,6 +161,16 @@ double Machine::idle_rest() {
   // A window whose events cannot be waited for is looked at every 15 ms.
   if (backend_->interactive() && backend_->event_fd() < 0) rest = std::min(rest, kIdleWindowPoll);
   return std::clamp(rest, 0.001, 0.25);
+}
+
+double Machine::virtual_rest(double most, double step) {
+  if ((script_ && !script_->finished()) || sound_->notes_waiting() > 0 || serial_->live() ||
+      !fds_.empty() || backend_->interactive())
+    return std::min(step, most);
+  double now = clock_->now();
+  double rest = std::min(most, serial_->next_event(now) - now);
+  if (program_due_ > now) rest = std::min(rest, program_due_ - now);
+  return std::max(rest, std::min(most, 0.001));
 }
 
 void Machine::due_at(double t) {
@@ -223,16 +241,20 @@ void Machine::wait_retrace() {
     return;
   }
   // One rest until the retrace is due, cut short by what else falls due meanwhile (window
-  // events wake it too); the virtual clock, a running script and queued music keep their
-  // 1 ms steps (idle_rest). What the program said is due waits for the program, which is
-  // here until the retrace. A real rest is cut to whole microseconds: it reaches a hair past
-  // the retrace, so as not to wake just before it and rest again.
+  // events wake it too); a running script and queued music keep their 1 ms steps
+  // (idle_rest), and the virtual clock passes up to the next thing due (virtual_rest). What
+  // the program said is due waits for the program, which is here until the retrace. A real
+  // rest is cut to whole microseconds: it reaches a hair past the retrace, so as not to wake
+  // just before it and rest again.
   double program_due = program_due_;
   program_due_ = -1;
   while ((now = clock_->now()) < target) {
     service();
-    double left = target - now + (clock_->is_virtual() ? 0.0 : 1e-6);
-    idle(std::min(idle_rest(), left));
+    if (clock_->is_virtual()) {
+      idle(virtual_rest(target - now, 0.001));
+    } else {
+      idle(std::min(idle_rest(), target - now + 1e-6));
+    }
   }
   if (program_due_ < 0) program_due_ = program_due;
   last_retrace_ = target;

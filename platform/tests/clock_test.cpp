@@ -1,7 +1,10 @@
 // BIOS tick arithmetic and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/machine.h"
+#include "serial_support.h"
 
 namespace {
 
@@ -55,6 +58,55 @@ TEST(VirtualClock, WaitTicksCountsTickChanges) {
   pc::Machine m(c);
   m.clock().wait_ticks(18);
   EXPECT_NEAR(m.clock().now(), 18 / pc::kTickHz, 0.06);
+}
+
+// With nothing due, an idle poll rests until the time the program said its work is due.
+TEST(VirtualClock, PollRestsUntilWhatTheProgramSaidIsDue) {
+  pc::Machine m(pc::Config::quiet());
+  m.due_at(3.0);
+  int polls = 0;
+  while (m.clock().now() < 3.0 && polls < 10000) {
+    m.keyboard().key_waiting();
+    ++polls;
+  }
+  EXPECT_LE(polls, 3);
+  EXPECT_NEAR(m.clock().now(), 3.0, 0.002);
+  // Once that time has passed, polls rest a millisecond again.
+  m.keyboard().key_waiting();
+  m.keyboard().key_waiting();
+  EXPECT_NEAR(m.clock().now(), 3.0, 0.003);
+}
+
+// A long wait still stops for what is due meanwhile: each byte of the modem's reply on a
+// 300 bit/s line is handed over at its own time, a byte time after the one before.
+TEST(VirtualClock, WaitsStopForEachByteDueOnALine) {
+  struct Case {
+    const char* name;
+    void (*wait)(pc::Clock&);
+  } cases[] = {
+      {"sleep", [](pc::Clock& c) { c.sleep(2); }},
+      {"delay", [](pc::Clock& c) { c.delay_ms(2000); }},
+      {"ticks", [](pc::Clock& c) { c.wait_ticks(36); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto m = serial_test::machine({"modem", "none", "none", "none"});
+    std::vector<double> at;
+    serial_test::Port port(*m);
+    port.open(300);
+    port.send("AT\r");
+    pc::Bus::Handler driver = m->bus().get_vector(0x0C);
+    m->bus().set_vector(0x0C, [&] {
+      at.push_back(m->clock().now());
+      driver();
+    });
+    const double began = m->clock().now();
+    k.wait(m->clock());
+    EXPECT_NEAR(m->clock().now() - began, 2.0, 0.06);
+    EXPECT_EQ(port.received(), "AT\r\r\nOK\r\n");
+    ASSERT_GE(at.size(), 5u);
+    for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR(at[i] - at[i - 1], 1 / 30.0, 0.0015) << i;
+  }
 }
 
 }  // namespace

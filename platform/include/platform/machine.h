@@ -71,8 +71,16 @@ class Machine {
   void idle(double seconds = 0.001);
   // How long an idle wait may last now on the real clock: until the next thing due (a
   // blink, a byte or poll of a serial line, what the program said is due), at most 0.25 s;
-  // 1 ms while a script runs, music is queued, or on the virtual clock.
+  // 1 ms while a script runs or music is queued. On the virtual clock: until what the
+  // program said is due (see virtual_rest), 1 ms when it said nothing.
   double idle_rest();
+  // On the virtual clock, how much time one step of an idle wait that ends `most` seconds
+  // from now may let pass: up to the next thing due that the machine knows of (a byte or
+  // poll of a serial line, what the program said is due) or the wait's end, so a wait with
+  // nothing due passes in one step; never less than a millisecond (within the wait). Only
+  // `step` while a script runs, music is queued, a window is open, or a line or descriptor
+  // waits on a real far end: those bring news the machine cannot foresee.
+  double virtual_rest(double most, double step);
   // A poll of the keyboard, serial line or mouse found nothing: rests about a millisecond
   // when the program is spinning, not when it is working between polls.
   void poll_idle();
