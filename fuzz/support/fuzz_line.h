@@ -1,11 +1,12 @@
 #pragma once
 // The far end of the terminal's serial line for a fuzz target: COM2 on the small UART of
-// the driver tests, with carrier, delivering the input piece by piece. While nothing waits
-// to be received the port keeps its interrupt raised, so the driver looks at it at every
-// service point, and each look brings the next piece: the far end goes on sending whatever
-// the terminal is busy with. Once the input is used up the line is dead: the carrier drops
-// and each look moves the virtual clock on a quarter of a second, so a wait for more ends
-// after a few steps instead of polling out its whole time a millisecond at a time.
+// the driver tests, with carrier, delivering the input piece by piece. The far end sends
+// the next piece whenever the terminal looks at the line (reads the modem status, as the
+// main loop does for the carrier every turn, or sends a byte, as a script does with each
+// command) and the UART holds nothing: the piece raises the interrupt line afresh (the
+// controller takes edges), so the driver takes it at the next service point. Once the input
+// is used up the line is dead: the carrier drops and each look moves the virtual clock on a
+// quarter of a second, so a wait for more that keeps looking ends after a few steps.
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -41,29 +42,27 @@ struct FuzzLine {
     uart.tx.clear();
     uart.msr = 0x30 | kCarrier;
     uart.overrun = false;
-    keep_raised();
+    uart.update_irq();
   }
   bool used_up() const { return rest.empty() && uart.rx.empty(); }
 
  private:
   uint8_t in(uint16_t r) {
     uint8_t v = uart.in(r);
-    if (r == 2 && uart.rx.empty()) {
-      deliver();
-      if (dead) m.clock().advance_virtual(kDeadLineStep);
-    }
-    keep_raised();
+    if (r == 6) look();
     return v;
   }
   void out(uint16_t r, uint8_t v) {
     uart.out(r, v);
-    keep_raised();
+    if (r == 0 && !uart.dlab()) look();
   }
-  // The next piece, or the line dead when there is none.
-  void deliver() {
+  // The next piece when the UART holds nothing, or the line dead when there is none.
+  void look() {
+    if (!uart.rx.empty()) return;
     if (rest.empty()) {
       uart.msr &= uint8_t(~kCarrier);
       dead = true;
+      m.clock().advance_virtual(kDeadLineStep);
       return;
     }
     size_t n = std::min(piece, rest.size());
@@ -71,8 +70,6 @@ struct FuzzLine {
     rest.remove_prefix(n);
     uart.update_irq();
   }
-  // The interrupt stays raised while the driver has it enabled, received bytes or none.
-  void keep_raised() { m.bus().set_irq(uart.irq, (uart.ier & 1) && (uart.mcr & 0x08)); }
 };
 
 }  // namespace fuzzing
