@@ -45,7 +45,7 @@ bool Sound::wait_until(double t, bool key_ends) {
     if (key_ends && m_.keyboard().key_waiting()) return true;
     double left = t - c.now();
     if (left <= 0) return false;
-    m_.idle(std::min(left, 0.001));
+    m_.idle(c.is_virtual() ? m_.virtual_rest(left, 0.001) : std::min(left, 0.001));
   }
 }
 

@@ -65,7 +65,8 @@ void TextScreen::put_run(int row, int col, const uint8_t* chars, size_t n, uint8
   if (row < 1 || col < 1 || row > rows() || col > cols()) return;
   n = std::min(n, size_t(cols() - col + 1));
   if (v.graphics()) {
-    for (size_t i = 0; i < n; ++i) cell(row, col + int(i), chars[i], attr);
+    // On a graphics screen only the foreground colour is drawn over black cells.
+    v.draw_cells(row - 1, col - 1, chars, n, attr & 15, 0);
     return;
   }
   uint8_t* mem = v.text_row(row - 1) + size_t(col - 1) * 2;
@@ -146,15 +147,21 @@ void TextScreen::clear_rows(int top, int bottom) {
   top = std::max(top, 1);
   bottom = std::min(bottom, rows());
   Video& v = m_.video();
-  if (!v.graphics()) {
-    // Cleared cells take the background colour with a light grey foreground, like CLS.
-    uint8_t attr = uint8_t(((bg_ & 15) << 4) | 0x07);
-    for (int r = top; r <= bottom; ++r)
-      for (int c = 1; c <= cols(); ++c) cell(r, c, ' ', attr);
-  } else {
-    for (int r = top; r <= bottom; ++r)
-      for (int c = 1; c <= cols(); ++c) v.draw_cell(r - 1, c - 1, ' ', 0, 0);
+  if (top > bottom) return;
+  if (v.graphics()) {
+    v.clear_cells(top - 1, bottom - 1);
+    return;
   }
+  // Cleared cells take the background colour with a light grey foreground, like CLS.
+  const uint8_t attr = uint8_t(((bg_ & 15) << 4) | 0x07);
+  for (int r = top; r <= bottom; ++r) {
+    uint8_t* mem = v.text_row(r - 1);
+    for (int c = 0; c < cols(); ++c) {
+      mem[2 * c] = ' ';
+      mem[2 * c + 1] = attr;
+    }
+  }
+  v.touch();
 }
 
 void TextScreen::set_scroll_window(int top, int bottom) {

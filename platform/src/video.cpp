@@ -200,22 +200,50 @@ int Video::pixel_at(int x, int y) const {
   return c;
 }
 
+namespace {
+
+// A colour's four plane bits spread over the four bytes of a plane word.
+uint32_t plane_word(int colour) {
+  uint32_t w = 0;
+  for (int p = 0; p < 4; ++p)
+    if ((colour >> p) & 1) w |= 0xFFu << (8 * p);
+  return w;
+}
+
+}  // namespace
+
 void Video::draw_cell(int row, int col, uint8_t ch, int fg, int bg) {
+  draw_cells(row, col, &ch, 1, fg, bg);
+}
+
+void Video::draw_cells(int row, int col, const uint8_t* chars, size_t n, int fg, int bg) {
   if (row < 0 || col < 0 || row >= text_rows_ || col >= 80) return;
-  grid_[size_t(row) * 80 + size_t(col)] = ch;
+  n = std::min(n, size_t(80 - col));
+  if (n == 0) return;
+  std::copy_n(chars, n, grid_.begin() + ptrdiff_t(size_t(row) * 80 + size_t(col)));
   const Font& f = fonts_.get(cell_height());
-  int h = cell_height();
-  uint32_t fgw = 0, bgw = 0;
-  for (int p = 0; p < 4; ++p) {
-    if ((fg >> p) & 1) fgw |= 0xFFu << (8 * p);
-    if ((bg >> p) & 1) bgw |= 0xFFu << (8 * p);
-  }
+  const int h = cell_height();
+  const uint32_t fgw = plane_word(fg), bgw = plane_word(bg);
   for (int y = 0; y < h; ++y) {
     int py = row * h + y;
     if (py >= height()) break;
-    uint32_t bits = f.rows[ch][y] * 0x01010101u;
-    vram_[row_offset(py) + uint32_t(col)] = (bits & fgw) | (~bits & bgw);
+    uint32_t* line = &vram_[row_offset(py) + uint32_t(col)];
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t bits = f.rows[chars[i]][y] * 0x01010101u;
+      line[i] = (bits & fgw) | (~bits & bgw);
+    }
   }
+  ++generation_;
+}
+
+void Video::clear_cells(int top, int bottom) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, text_rows_ - 1);
+  if (top > bottom) return;
+  std::fill(grid_.begin() + top * 80, grid_.begin() + (bottom + 1) * 80, uint8_t(' '));
+  const int h = cell_height();
+  for (int py = top * h; py < (bottom + 1) * h && py < height(); ++py)
+    std::fill_n(&vram_[row_offset(py)], 80, 0u);
   ++generation_;
 }
 

@@ -90,7 +90,12 @@ class Video {
   // --- The graphics text grid: characters written in cells on a graphics screen, kept
   // for snapshots and "until" (the pixels themselves are in the planes).
   void draw_cell(int row, int col, uint8_t ch, int fg, int bg);  // 0-based, page shown
-  void scroll_cells(int top, int bottom, int lines, int bg);     // rows top..bottom up
+  // `n` cells of one row from `col` on, as draw_cell draws each (cells past the row's end
+  // are left out).
+  void draw_cells(int row, int col, const uint8_t* chars, size_t n, int fg, int bg);
+  // Rows top..bottom blank and black, as draw_cell of a space in colour 0 on 0 leaves them.
+  void clear_cells(int top, int bottom);
+  void scroll_cells(int top, int bottom, int lines, int bg);  // rows top..bottom up
   uint8_t grid_char(int row, int col) const;
   void clear_grid();
 
