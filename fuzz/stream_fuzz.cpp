@@ -37,7 +37,9 @@ void check(bool ok) {
 }
 
 void check_state(const korvel::TerminalState& s) {
-  check(s.cursor_row >= 1 && s.cursor_row <= s.screen_rows - 1);
+  // Direct text (PXL D) may put the cursor on the status row; the next character written
+  // there scrolls it back into the text rows.
+  check(s.cursor_row >= 1 && s.cursor_row <= s.screen_rows);
   check(s.cursor_col >= 1 && s.cursor_col <= 80);
   check(s.escape_state.count >= 0 && s.escape_state.count <= 10);
   check(s.escape_state.parameter_text.size() <= 10);

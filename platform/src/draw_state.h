@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "draw_surface.h"
 #include "hershey.h"
@@ -21,6 +22,10 @@ struct Draw::State {
   VJustify vjust = VJustify::kTop;
   // Stroked fonts, read when first used and kept for the run.
   std::array<std::unique_ptr<StrokeFont>, 8> stroke_fonts;
+  // The flood fill's bitmap of filled pixels and its stack of spans, kept from one fill to
+  // the next so that a fill does not start by taking fresh memory.
+  std::vector<uint8_t> fill_marks;
+  std::vector<detail::FillSpan> fill_spans;
 };
 
 namespace detail {

@@ -25,6 +25,11 @@ struct Window {
   bool contains(int64_t x, int64_t y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 
+// Pixels l..r of row y for a flood fill to look at, reached from row y - dy.
+struct FillSpan {
+  int y, l, r, dy;
+};
+
 struct Surface {
   static constexpr int kStride = 80;
   uint32_t* cells = nullptr;

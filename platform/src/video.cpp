@@ -222,15 +222,17 @@ void Video::draw_cells(int row, int col, const uint8_t* chars, size_t n, int fg,
   if (n == 0) return;
   std::copy_n(chars, n, grid_.begin() + ptrdiff_t(size_t(row) * 80 + size_t(col)));
   const Font& f = fonts_.get(cell_height());
-  const int h = cell_height();
   const uint32_t fgw = plane_word(fg), bgw = plane_word(bg);
-  for (int y = 0; y < h; ++y) {
-    int py = row * h + y;
-    if (py >= height()) break;
-    uint32_t* line = &vram_[row_offset(py) + uint32_t(col)];
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t bits = f.rows[chars[i]][y] * 0x01010101u;
-      line[i] = (bits & fgw) | (~bits & bgw);
+  // The pixel rows of the cells that lie on the screen, each a run of plane words.
+  uint32_t* lines[16];
+  int h = 0;
+  for (int py = row * cell_height(); h < cell_height() && h < 16 && py < height(); ++h, ++py)
+    lines[h] = vram_.data() + row_offset(py) + col;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* glyph = f.rows[chars[i]].data();
+    for (int y = 0; y < h; ++y) {
+      uint32_t bits = glyph[y] * 0x01010101u;
+      lines[y][i] = (bits & fgw) | (~bits & bgw);
     }
   }
   ++generation_;
