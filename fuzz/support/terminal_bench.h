@@ -1,8 +1,8 @@
 #pragma once
 // The terminal of a fuzz target, made once with its machine and its line and reset for
 // every input: the state records, stores and settings as a fresh terminal has them, the
-// modules built in again, the files of the last input removed, COM2 opened on the fuzzing
-// line and KORVEL.DLS opened as at start-up.
+// modules built in again, the files of the last input removed, no music left playing,
+// COM2 opened on the fuzzing line and KORVEL.DLS opened as at start-up.
 #include <cstdlib>
 #include <string_view>
 
@@ -40,6 +40,8 @@ struct TerminalBench {
     t.image_buffer = {};
     t.received = {};
     folder.empty();
+    // Music the last input queued does not play on into this one.
+    m.sound().stop_music();
     line.start(input, piece);
     t.settings = korvel::first_time_settings("COM2:2400,N,8,1,RB16384", "555-0124");
     // No voice program: nothing the line asks for is ever started.

@@ -164,11 +164,12 @@ double Machine::idle_rest() {
 }
 
 double Machine::virtual_rest(double most, double step) {
-  if ((script_ && !script_->finished()) || sound_->notes_waiting() > 0 || serial_->live() ||
-      !fds_.empty() || backend_->interactive())
+  if ((script_ && !script_->finished()) || serial_->live() || !fds_.empty() ||
+      backend_->interactive())
     return std::min(step, most);
   double now = clock_->now();
-  double rest = std::min(most, serial_->next_event(now) - now);
+  double rest =
+      std::min({most, serial_->next_event(now) - now, sound_->next_note_event(now) - now});
   if (program_due_ > now) rest = std::min(rest, program_due_ - now);
   return std::max(rest, std::min(most, 0.001));
 }

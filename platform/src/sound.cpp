@@ -137,6 +137,11 @@ int Sound::notes_waiting() const {
   return int(queue_.size());
 }
 
+double Sound::next_note_event(double now) const {
+  if (queue_.empty()) return 1e300;
+  return queue_.front().start > now ? queue_.front().start : queue_.front().end;
+}
+
 void Sound::stop_music() {
   queue_.clear();
   queue_end_ = 0;

@@ -76,10 +76,11 @@ class Machine {
   double idle_rest();
   // On the virtual clock, how much time one step of an idle wait that ends `most` seconds
   // from now may let pass: up to the next thing due that the machine knows of (a byte or
-  // poll of a serial line, what the program said is due) or the wait's end, so a wait with
-  // nothing due passes in one step; never less than a millisecond (within the wait). Only
-  // `step` while a script runs, music is queued, a window is open, or a line or descriptor
-  // waits on a real far end: those bring news the machine cannot foresee.
+  // poll of a serial line, a queued note's start or end, what the program said is due) or
+  // the wait's end, so a wait with nothing due passes in one step; never less than a
+  // millisecond (within the wait). Only `step` while a script runs, a window is open, or a
+  // line or descriptor waits on a real far end: those bring news the machine cannot
+  // foresee.
   double virtual_rest(double most, double step);
   // A poll of the keyboard, serial line or mouse found nothing: rests about a millisecond
   // when the program is spinning, not when it is working between polls.

@@ -41,7 +41,9 @@ class Sound {
   // in the background, and notes that found no room in the queue are dropped.
   void play(std::string_view music, bool key_ends_wait = false);
   int notes_waiting() const;  // queued notes not yet finished
-  void stop_music();          // drops the notes still queued
+  // When the queue next changes after clock time `now`: the first note starts or ends.
+  double next_note_event(double now) const;
+  void stop_music();  // drops the notes still queued
   // Called by the machine at every service point.
   void catch_up();
 
