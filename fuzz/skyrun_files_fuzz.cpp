@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -70,16 +71,28 @@ void titles(uint8_t which, std::span<const uint8_t> bytes) {
   }
 }
 
+// The made-up bytes of every file, by their offset, long enough for `length` bytes.
+const std::vector<uint8_t>& pattern(uint64_t length) {
+  static std::vector<uint8_t> bytes;
+  while (bytes.size() < length) {
+    const uint64_t at = bytes.size();
+    bytes.push_back(uint8_t(at * 7 + (at >> 12)));
+  }
+  return bytes;
+}
+
 // A file whose first bytes are given and whose rest, up to its length, is made up.
 class MadeUpFile final : public skyrun::BlockFile {
  public:
   MadeUpFile(std::span<const uint8_t> head, uint64_t length) : head_(head), length_(length) {}
   bool read(uint32_t offset, uint8_t* dst, size_t n) override {
     if (uint64_t{offset} + n > length_) return false;
-    for (size_t i = 0; i < n; ++i) {
-      uint64_t at = uint64_t{offset} + i;
-      dst[i] = at < head_.size() ? head_[at] : uint8_t(at * 7 + (at >> 12));
-    }
+    // The given head, then the made-up bytes, copied from one pattern made once.
+    const size_t from_head = offset < head_.size() ? std::min(n, head_.size() - offset) : 0;
+    if (from_head) std::memcpy(dst, head_.data() + offset, from_head);
+    const std::vector<uint8_t>& rest = pattern(offset + n);
+    if (n > from_head)
+      std::memcpy(dst + from_head, rest.data() + offset + from_head, n - from_head);
     return true;
   }
   uint64_t size() override { return length_; }
