@@ -204,16 +204,17 @@ PxlLine read_pxl_line(std::string_view whole) {
       // one, and the line is refused for it below) is held at its edge.
       auto radius = [](double v) { return int(std::clamp(std::trunc(v), -32768.0, 32767.0)); };
       // The writer rounds the aspect to three decimals, so the radius it stands for may come
-      // out just below its whole number: by at most half the last decimal's worth of R. That
-      // much (less than a pixel) is added before truncating, so a picture saved and loaded
-      // again keeps its radii instead of losing a pixel each time.
-      auto slack = [r](double per_aspect) { return std::min(r * per_aspect, 0.5); };
+      // out just below its whole number: by at most what half the last decimal changes it
+      // by. That much (less than a pixel), and a hair more for the rounding of the sums, is
+      // added before truncating, so a picture saved and loaded again keeps its radii instead
+      // of losing a pixel each time.
+      auto slack = [r](double most) { return std::min(r * most + 1e-9, 0.5); };
       constexpr double kHalfLastDecimal = 0.0005;
       int rx = r, ry = r;
       if (a <= 1)
         ry = radius(r * a + slack(kHalfLastDecimal));
-      else
-        rx = radius(r / a + slack(kHalfLastDecimal / (a * a)));
+      else  // R / (A - d) - R / A = R * d / (A * (A - d)), for the aspect A was rounded up
+        rx = radius(r / a + slack(kHalfLastDecimal / (a * (a - kHalfLastDecimal))));
       CommandRecord ellipse = CommandRecord::ellipse(x, y, rx, ry, c);
       // A negative aspect gives a negative radius, which the writer never makes.
       if (ellipse.has_negative_radius()) return corrupt();

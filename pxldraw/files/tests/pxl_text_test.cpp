@@ -147,6 +147,7 @@ TEST(PxlText, WriterOutputReadsBack) {
   // 31 / 90, 8.182 for 90 / 11).
   b.append(CommandRecord::ellipse(320, 130, 90, 31, 11));
   b.append(CommandRecord::ellipse(320, 130, 11, 90, 11));
+  b.append(CommandRecord::ellipse(320, 130, 32, 94, 11));  // 2.9375, written 2.938
   b.append(CommandRecord::fill(5, 6, 3, 9));
   b.append(CommandRecord::triangle(1, 2, 3, 4, 5, 6, 12));
   b.append(CommandRecord::direct_text(80, 25, 1));
